@@ -1,0 +1,371 @@
+// Stand-in for the part of the Windows API that the plug-in and the host use,
+// for non-Windows builds. Written from the public documentation of each
+// function; types keep Windows' sizes (LLP64): LONG and DWORD are 32 bits,
+// WPARAM/LPARAM/LRESULT are pointer-sized, WCHAR is one UTF-16 unit.
+// Only what is declared here exists; winapi/README.md lists where the
+// behaviour differs from Windows.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#define WINAPI
+#define CALLBACK
+#define APIENTRY
+#define WINAPI_EXPORT __attribute__((visibility("default")))
+
+extern "C++" {
+
+// ---- basic types -----------------------------------------------------------
+typedef int BOOL;
+typedef uint8_t BYTE;
+typedef uint8_t BOOLEAN;
+typedef uint16_t WORD;
+typedef uint32_t DWORD;
+typedef int32_t LONG;
+typedef uint32_t ULONG;
+typedef int16_t SHORT;
+typedef uint16_t USHORT;
+typedef int INT;
+typedef unsigned int UINT;
+typedef char CHAR;
+typedef unsigned char UCHAR;
+typedef char16_t WCHAR;
+typedef int64_t LONGLONG;
+typedef uint64_t ULONGLONG;
+typedef intptr_t INT_PTR;
+typedef uintptr_t UINT_PTR;
+typedef intptr_t LONG_PTR;
+typedef uintptr_t ULONG_PTR;
+typedef ULONG_PTR DWORD_PTR;
+typedef ULONG_PTR SIZE_T;
+typedef UINT_PTR WPARAM;
+typedef LONG_PTR LPARAM;
+typedef LONG_PTR LRESULT;
+typedef WORD ATOM;
+typedef DWORD COLORREF;
+typedef void VOID;
+typedef void* PVOID;
+typedef void* LPVOID;
+typedef const void* LPCVOID;
+typedef CHAR* LPSTR;
+typedef const CHAR* LPCSTR;
+typedef const CHAR* LPCCH;
+typedef WCHAR* LPWSTR;
+typedef const WCHAR* LPCWSTR;
+typedef const WCHAR* LPCWCH;
+typedef BOOL* LPBOOL;
+typedef BYTE* LPBYTE;
+typedef DWORD* LPDWORD;
+typedef LONG* PLONG;
+typedef LONG* LPLONG;
+
+#define TRUE 1
+#define FALSE 0
+#define MAX_PATH 260
+
+// Handles are distinct opaque pointer types, as with STRICT on Windows.
+#define DECLARE_HANDLE(name) \
+  struct name##__ {          \
+    int unused;              \
+  };                         \
+  typedef struct name##__* name
+typedef void* HANDLE;
+DECLARE_HANDLE(HWND);
+DECLARE_HANDLE(HMENU);
+DECLARE_HANDLE(HINSTANCE);
+DECLARE_HANDLE(HDC);
+DECLARE_HANDLE(HICON);
+DECLARE_HANDLE(HFONT);
+DECLARE_HANDLE(HBRUSH);
+DECLARE_HANDLE(HPEN);
+DECLARE_HANDLE(HRGN);
+DECLARE_HANDLE(HBITMAP);
+typedef HICON HCURSOR;
+typedef HINSTANCE HMODULE;
+typedef void* HGDIOBJ;
+
+typedef INT_PTR(WINAPI* FARPROC)();
+typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR) - 1)
+
+#define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
+#define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
+#define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
+#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
+#define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
+#define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
+#define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
+#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+typedef POINT* LPPOINT;
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+typedef RECT* LPRECT;
+typedef const RECT* LPCRECT;
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+
+struct MSG {
+  HWND hwnd;
+  UINT message;
+  WPARAM wParam;
+  LPARAM lParam;
+  DWORD time;
+  POINT pt;
+};
+typedef MSG* LPMSG;
+
+struct WNDCLASSW {
+  UINT style;
+  WNDPROC lpfnWndProc;
+  int cbClsExtra;
+  int cbWndExtra;
+  HINSTANCE hInstance;
+  HICON hIcon;
+  HCURSOR hCursor;
+  HBRUSH hbrBackground;
+  LPCWSTR lpszMenuName;
+  LPCWSTR lpszClassName;
+};
+
+struct SECURITY_ATTRIBUTES {
+  DWORD nLength;
+  LPVOID lpSecurityDescriptor;
+  BOOL bInheritHandle;
+};
+typedef SECURITY_ATTRIBUTES* LPSECURITY_ATTRIBUTES;
+struct OVERLAPPED;
+typedef OVERLAPPED* LPOVERLAPPED;
+
+// ---- error codes -----------------------------------------------------------
+#define ERROR_SUCCESS 0L
+#define ERROR_FILE_NOT_FOUND 2L
+#define ERROR_PATH_NOT_FOUND 3L
+#define ERROR_ACCESS_DENIED 5L
+#define ERROR_INVALID_HANDLE 6L
+#define ERROR_NOT_ENOUGH_MEMORY 8L
+#define ERROR_HANDLE_EOF 38L
+#define ERROR_FILE_EXISTS 80L
+#define ERROR_INVALID_PARAMETER 87L
+#define ERROR_DISK_FULL 112L
+#define ERROR_INSUFFICIENT_BUFFER 122L
+#define ERROR_MOD_NOT_FOUND 126L
+#define ERROR_PROC_NOT_FOUND 127L
+#define ERROR_ALREADY_EXISTS 183L
+#define ERROR_CLASS_ALREADY_EXISTS 1410L
+#define ERROR_CANNOT_FIND_WND_CLASS 1407L
+#define ERROR_INVALID_WINDOW_HANDLE 1400L
+#define ERROR_INVALID_MENU_HANDLE 1401L
+
+// ---- messages --------------------------------------------------------------
+#define WM_NULL 0x0000
+#define WM_CREATE 0x0001
+#define WM_DESTROY 0x0002
+#define WM_MOVE 0x0003
+#define WM_SIZE 0x0005
+#define WM_SETFOCUS 0x0007
+#define WM_KILLFOCUS 0x0008
+#define WM_SETTEXT 0x000C
+#define WM_GETTEXT 0x000D
+#define WM_PAINT 0x000F
+#define WM_CLOSE 0x0010
+#define WM_QUIT 0x0012
+#define WM_ERASEBKGND 0x0014
+#define WM_SHOWWINDOW 0x0018
+#define WM_SETFONT 0x0030
+#define WM_NCCREATE 0x0081
+#define WM_NCDESTROY 0x0082
+#define WM_KEYDOWN 0x0100
+#define WM_KEYUP 0x0101
+#define WM_CHAR 0x0102
+#define WM_COMMAND 0x0111
+#define WM_TIMER 0x0113
+#define WM_INITMENUPOPUP 0x0117
+#define WM_MOUSEMOVE 0x0200
+#define WM_LBUTTONDOWN 0x0201
+#define WM_LBUTTONUP 0x0202
+#define WM_LBUTTONDBLCLK 0x0203
+#define WM_RBUTTONDOWN 0x0204
+#define WM_RBUTTONUP 0x0205
+#define WM_MOUSEWHEEL 0x020A
+#define WM_USER 0x0400
+#define WM_APP 0x8000
+
+#define PM_NOREMOVE 0x0000
+#define PM_REMOVE 0x0001
+
+// ---- windows ---------------------------------------------------------------
+#define WS_OVERLAPPED 0x00000000L
+#define WS_POPUP 0x80000000L
+#define WS_CHILD 0x40000000L
+#define WS_VISIBLE 0x10000000L
+#define WS_DISABLED 0x08000000L
+#define WS_CLIPSIBLINGS 0x04000000L
+#define WS_CLIPCHILDREN 0x02000000L
+#define WS_CAPTION 0x00C00000L
+#define WS_BORDER 0x00800000L
+#define WS_SYSMENU 0x00080000L
+#define WS_THICKFRAME 0x00040000L
+#define WS_TABSTOP 0x00010000L
+#define WS_OVERLAPPEDWINDOW 0x00CF0000L
+#define WS_EX_TOPMOST 0x00000008L
+#define WS_EX_TOOLWINDOW 0x00000080L
+#define CW_USEDEFAULT ((int)0x80000000)
+
+#define GWL_WNDPROC (-4)
+#define GWLP_WNDPROC (-4)
+#define GWL_STYLE (-16)
+#define GWL_EXSTYLE (-20)
+#define GWLP_USERDATA (-21)
+#define GWL_USERDATA (-21)
+#define GWL_ID (-12)
+#define GWLP_ID (-12)
+
+// ---- menus -----------------------------------------------------------------
+#define MF_BYCOMMAND 0x00000000L
+#define MF_BYPOSITION 0x00000400L
+#define MF_STRING 0x00000000L
+#define MF_SEPARATOR 0x00000800L
+#define MF_POPUP 0x00000010L
+#define MF_ENABLED 0x00000000L
+#define MF_GRAYED 0x00000001L
+#define MF_DISABLED 0x00000002L
+#define MF_CHECKED 0x00000008L
+#define MF_UNCHECKED 0x00000000L
+
+// ---- files -----------------------------------------------------------------
+#define GENERIC_READ 0x80000000L
+#define GENERIC_WRITE 0x40000000L
+#define FILE_SHARE_READ 0x00000001
+#define FILE_SHARE_WRITE 0x00000002
+#define FILE_SHARE_DELETE 0x00000004
+#define CREATE_NEW 1
+#define CREATE_ALWAYS 2
+#define OPEN_EXISTING 3
+#define OPEN_ALWAYS 4
+#define TRUNCATE_EXISTING 5
+#define FILE_ATTRIBUTE_READONLY 0x00000001
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_NORMAL 0x00000080
+#define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
+#define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
+#define INVALID_SET_FILE_POINTER ((DWORD)-1)
+#define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
+#define FILE_BEGIN 0
+#define FILE_CURRENT 1
+#define FILE_END 2
+#define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_WRITE_THROUGH 0x00000008
+
+// ---- code pages ------------------------------------------------------------
+#define CP_ACP 0
+#define CP_OEMCP 1
+#define CP_UTF8 65001
+#define MB_ERR_INVALID_CHARS 0x00000008
+#define WC_NO_BEST_FIT_CHARS 0x00000400
+
+extern "C" {
+
+// kernel32: errors, modules
+WINAPI_EXPORT DWORD WINAPI GetLastError();
+WINAPI_EXPORT void WINAPI SetLastError(DWORD code);
+WINAPI_EXPORT HMODULE WINAPI LoadLibraryW(LPCWSTR file_name);
+WINAPI_EXPORT FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR proc_name);
+WINAPI_EXPORT BOOL WINAPI FreeLibrary(HMODULE module);
+WINAPI_EXPORT DWORD WINAPI GetModuleFileNameW(HMODULE module, LPWSTR file_name, DWORD size);
+
+// kernel32: files. Paths are Windows paths (see winapi/README.md).
+WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD share_mode,
+                                        LPSECURITY_ATTRIBUTES security, DWORD creation_disposition,
+                                        DWORD flags_and_attributes, HANDLE template_file);
+WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD desired_access, DWORD share_mode,
+                                        LPSECURITY_ATTRIBUTES security, DWORD creation_disposition,
+                                        DWORD flags_and_attributes, HANDLE template_file);
+WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
+                                   LPDWORD bytes_read, LPOVERLAPPED overlapped);
+WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
+                                    LPDWORD bytes_written, LPOVERLAPPED overlapped);
+WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
+                                          DWORD move_method);
+WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high);
+WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file);
+WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object);
+WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR file_name);
+WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags);
+WINAPI_EXPORT DWORD WINAPI GetFileAttributesA(LPCSTR file_name);
+WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES security);
+
+// kernel32: code pages. CP_ACP is Windows-1251.
+WINAPI_EXPORT int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte,
+                                             int multi_byte_len, LPWSTR wide, int wide_len);
+WINAPI_EXPORT int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide,
+                                             int wide_len, LPSTR multi_byte, int multi_byte_len,
+                                             LPCCH default_char, LPBOOL used_default_char);
+WINAPI_EXPORT UINT WINAPI GetACP();
+
+// user32: window classes and windows
+WINAPI_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* wnd_class);
+WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name,
+                                          LPCWSTR window_name, DWORD style, int x, int y,
+                                          int width, int height, HWND parent, HMENU menu,
+                                          HINSTANCE instance, LPVOID param);
+WINAPI_EXPORT BOOL WINAPI DestroyWindow(HWND wnd);
+WINAPI_EXPORT BOOL WINAPI IsWindow(HWND wnd);
+WINAPI_EXPORT LRESULT WINAPI DefWindowProcW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
+WINAPI_EXPORT LRESULT WINAPI CallWindowProcW(WNDPROC proc, HWND wnd, UINT msg, WPARAM wparam,
+                                             LPARAM lparam);
+WINAPI_EXPORT LONG WINAPI GetWindowLongW(HWND wnd, int index);
+WINAPI_EXPORT LONG WINAPI SetWindowLongW(HWND wnd, int index, LONG value);
+WINAPI_EXPORT LONG_PTR WINAPI GetWindowLongPtrW(HWND wnd, int index);
+WINAPI_EXPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND wnd, int index, LONG_PTR value);
+WINAPI_EXPORT BOOL WINAPI GetWindowRect(HWND wnd, LPRECT rect);
+WINAPI_EXPORT BOOL WINAPI GetClientRect(HWND wnd, LPRECT rect);
+WINAPI_EXPORT HWND WINAPI GetParent(HWND wnd);
+WINAPI_EXPORT BOOL WINAPI SetWindowTextW(HWND wnd, LPCWSTR text);
+WINAPI_EXPORT int WINAPI GetWindowTextW(HWND wnd, LPWSTR text, int max_count);
+
+// user32: message queue
+WINAPI_EXPORT BOOL WINAPI GetMessageW(LPMSG msg, HWND wnd, UINT filter_min, UINT filter_max);
+WINAPI_EXPORT BOOL WINAPI PeekMessageW(LPMSG msg, HWND wnd, UINT filter_min, UINT filter_max,
+                                       UINT remove_msg);
+WINAPI_EXPORT BOOL WINAPI PostMessageW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
+WINAPI_EXPORT LRESULT WINAPI SendMessageW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
+WINAPI_EXPORT LRESULT WINAPI DispatchMessageW(const MSG* msg);
+WINAPI_EXPORT BOOL WINAPI TranslateMessage(const MSG* msg);
+WINAPI_EXPORT void WINAPI PostQuitMessage(int exit_code);
+
+// user32: menus
+WINAPI_EXPORT HMENU WINAPI CreateMenu();
+WINAPI_EXPORT HMENU WINAPI CreatePopupMenu();
+WINAPI_EXPORT BOOL WINAPI DestroyMenu(HMENU menu);
+WINAPI_EXPORT BOOL WINAPI InsertMenuW(HMENU menu, UINT position, UINT flags, UINT_PTR id_new_item,
+                                      LPCWSTR new_item);
+WINAPI_EXPORT BOOL WINAPI AppendMenuW(HMENU menu, UINT flags, UINT_PTR id_new_item,
+                                      LPCWSTR new_item);
+WINAPI_EXPORT BOOL WINAPI RemoveMenu(HMENU menu, UINT position, UINT flags);
+WINAPI_EXPORT int WINAPI GetMenuItemCount(HMENU menu);
+WINAPI_EXPORT UINT WINAPI GetMenuItemID(HMENU menu, int pos);
+WINAPI_EXPORT int WINAPI GetMenuStringW(HMENU menu, UINT id_item, LPWSTR text, int max_count,
+                                        UINT flags);
+WINAPI_EXPORT HMENU WINAPI GetSubMenu(HMENU menu, int pos);
+WINAPI_EXPORT UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
+
+// user32: cursor
+WINAPI_EXPORT BOOL WINAPI GetCursorPos(LPPOINT point);
+WINAPI_EXPORT BOOL WINAPI SetCursorPos(int x, int y);
+
+}  // extern "C"
+}  // extern "C++"
