@@ -52,7 +52,9 @@ class bytefile {
   // Callers that must not lose data test it after flush().
   bool write_failed = false;
 
-  // Writes a modified buffer now; false when the write failed.
+  // Writes a modified buffer now (up to five attempts) and keeps reading or
+  // writing where it was. False when this or any earlier block write failed,
+  // i.e. when write_failed is set.
   bool flush();
 
  private:

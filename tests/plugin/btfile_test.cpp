@@ -1,0 +1,252 @@
+// bytefile against real files in a scratch folder.
+#include "playerlist/btfile.h"
+
+#include <gtest/gtest.h>
+#include <winapi_ext.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "scratch_dir.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+class BytefileTest : public ::testing::Test {
+ protected:
+  scratch_dir dir;
+  std::string host_path = dir.path("data.bin");
+  std::string path = winapi_to_windows_path(host_path);
+
+  bytes contents() const { return read_host_file(host_path); }
+  void put(const bytes& data) const { write_host_file(host_path, data); }
+};
+
+struct encoding_case {
+  const char* name;
+  std::function<void(bytefile&)> write;
+  bytes expected;
+};
+
+TEST_F(BytefileTest, EncodesValuesBigEndianWithLengthBytes) {
+  const encoding_case cases[] = {
+      {"int32 1", [](bytefile& f) { f.write_int32(1); }, {0, 0, 0, 1}},
+      {"int32 -1", [](bytefile& f) { f.write_int32(-1); }, {0xFF, 0xFF, 0xFF, 0xFF}},
+      {"int32 0x12345678",
+       [](bytefile& f) { f.write_int32(0x12345678); },
+       {0x12, 0x34, 0x56, 0x78}},
+      {"word 258", [](bytefile& f) { f.write_word(258); }, {1, 2}},
+      {"word keeps low 16 bits", [](bytefile& f) { f.write_word(0x1ABCD); }, {0xAB, 0xCD}},
+      {"bools", [](bytefile& f) { f.write_bool(true), f.write_bool(false); }, {1, 0}},
+      {"empty string", [](bytefile& f) { f.write_string(""); }, {0}},
+      {"string", [](bytefile& f) { f.write_string("\xC0\xE1z"); }, {3, 0xC0, 0xE1, 'z'}},
+  };
+  for (const auto& c : cases) {
+    {
+      bytefile f(path, false);
+      ASSERT_FALSE(f.error) << c.name;
+      c.write(f);
+    }
+    EXPECT_EQ(contents(), c.expected) << c.name;
+  }
+}
+
+TEST_F(BytefileTest, ReadsBackWhatWasWritten) {
+  {
+    bytefile f(path, false);
+    f.write_int32(-123456789);
+    f.write_word(65535);
+    f.write_bool(true);
+    f.write_string("Petrov, Ivan");
+    f.write_string("");
+    f.write_int32(7);
+  }
+  put([&] {
+    bytes b = contents();
+    b[6] = 2;  // the Boolean: any non-zero byte reads as true
+    return b;
+  }());
+  bytefile f(path, true);
+  ASSERT_FALSE(f.error);
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(f.read_int32(), -123456789);
+  EXPECT_EQ(f.read_word(), 65535);
+  EXPECT_TRUE(f.read_bool());
+  std::string s = "old";
+  f.read_string(s);
+  EXPECT_EQ(s, "Petrov, Ivan");
+  f.read_string(s);
+  EXPECT_EQ(s, "");
+  EXPECT_EQ(f.read_int32(), 7);
+  EXPECT_FALSE(f.error);
+  EXPECT_TRUE(f.eof());
+  // Past the end: zeros, no error.
+  EXPECT_EQ(f.read_int32(), 0);
+  EXPECT_FALSE(f.error);
+}
+
+TEST_F(BytefileTest, LongStringIsCutTo255Bytes) {
+  {
+    bytefile f(path, false);
+    f.write_string(std::string(300, 'x'));
+    f.write_bool(true);
+  }
+  bytefile f(path, true);
+  std::string s;
+  f.read_string(s);
+  EXPECT_EQ(s, std::string(255, 'x'));
+  EXPECT_TRUE(f.read_bool());
+  EXPECT_TRUE(f.eof());
+}
+
+// A block reaches the file when the byte after it arrives, the rest at destroy.
+TEST_F(BytefileTest, WritesFullBlocksWhenTheNextByteArrives) {
+  for (int32_t size : {2047, 2048, 2049, 4097}) {
+    auto f = std::make_unique<bytefile>(path, false);
+    for (int32_t i = 0; i < size; ++i) f->write_byte(static_cast<uint8_t>(i % 251));
+    EXPECT_EQ(std::filesystem::file_size(host_path), size_t(size - 1) / 2048 * 2048) << size;
+    f.reset();
+    bytes data = contents();
+    ASSERT_EQ(data.size(), size_t(size)) << size;
+    for (int32_t i = 0; i < size; ++i) ASSERT_EQ(data[i], i % 251) << "byte " << i;
+  }
+}
+
+TEST_F(BytefileTest, ReadsAcrossBlockBoundaries) {
+  bytes data(4100);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 7);
+  put(data);
+  bytefile f(path, true);
+  ASSERT_FALSE(f.error);
+  EXPECT_EQ(f.known_size, 4100);
+  for (size_t i = 0; i < data.size(); ++i) {
+    ASSERT_FALSE(f.eof()) << i;
+    ASSERT_EQ(f.read_byte(), data[i]) << "byte " << i;
+  }
+  EXPECT_TRUE(f.eof());
+}
+
+// The file is changed behind the object's back after it loaded its blocks: a
+// write-back of an unchanged block would undo that change.
+TEST_F(BytefileTest, RewritingTheSameBytesWritesNothing) {
+  bytes data(3000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i);
+  put(data);
+  {
+    bytefile f(path, true);
+    ASSERT_FALSE(f.error);
+    bytes changed = data;
+    changed[5] = 0xEE;
+    put(changed);
+    for (uint8_t b : data) f.write_byte(b);  // crosses into the second block
+    EXPECT_FALSE(f.modified);
+  }
+  EXPECT_EQ(contents()[5], 0xEE);
+  EXPECT_EQ(contents().size(), data.size());
+}
+
+TEST_F(BytefileTest, ChangedByteInPlaceIsWrittenBack) {
+  put({1, 2, 3, 4, 5});
+  {
+    bytefile f(path, true);
+    f.write_byte(1);
+    f.write_byte(9);
+    EXPECT_TRUE(f.modified);
+  }
+  EXPECT_EQ(contents(), (bytes{1, 9, 3, 4, 5}));
+}
+
+TEST_F(BytefileTest, DamagedStringReadsEmptyAndStopsReading) {
+  put({2, 'a', 'b', 10, 'x', 'y', 'z', 1});  // second length claims 10, 4 bytes remain
+  bytefile f(path, true);
+  std::string s;
+  f.read_string(s);
+  EXPECT_EQ(s, "ab");
+  EXPECT_FALSE(f.error);
+  s = "keep?";
+  f.read_string(s);
+  EXPECT_EQ(s, "");
+  EXPECT_TRUE(f.error);
+  EXPECT_FALSE(f.read_bool());
+  EXPECT_EQ(f.read_int32(), 0);
+}
+
+TEST_F(BytefileTest, FailedOpenIsReportedAndHarmless) {
+  {
+    bytefile f(path, true);  // does not exist
+    EXPECT_TRUE(f.error);
+    EXPECT_EQ(f.read_int32(), 0);
+    EXPECT_FALSE(f.read_bool());
+    std::string s = "x";
+    f.read_string(s);
+    EXPECT_EQ(s, "");
+    f.write_int32(5);
+  }
+  EXPECT_FALSE(std::filesystem::exists(host_path));
+
+  bytefile g(winapi_to_windows_path(dir.path("no/such/folder/file.bin")), false);
+  EXPECT_TRUE(g.error);
+}
+
+TEST_F(BytefileTest, EofOnEmptyAndNonEmptyFiles) {
+  put({});
+  {
+    bytefile f(path, true);
+    EXPECT_FALSE(f.error);
+    EXPECT_TRUE(f.eof());
+  }
+  put({42});
+  bytefile f(path, true);
+  EXPECT_FALSE(f.eof());
+  EXPECT_EQ(f.read_byte(), 42);
+  EXPECT_TRUE(f.eof());
+}
+
+TEST_F(BytefileTest, SeekMovesWithinAndBeyondTheBuffer) {
+  bytes data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i % 253);
+  put(data);
+  {
+    bytefile f(path, true);
+    f.seek(100);
+    EXPECT_EQ(f.read_byte(), 100);
+    f.write_byte(0xAA);  // offset 101, in the first block
+    f.seek(4500);        // leaves the buffer: the changed block goes back
+    EXPECT_FALSE(f.modified);
+    EXPECT_EQ(f.read_byte(), 4500 % 253);
+    f.seek(10);
+    EXPECT_EQ(f.read_byte(), 10);
+    f.seek(101);
+    EXPECT_EQ(f.read_byte(), 0xAA);
+  }
+  data[101] = 0xAA;
+  EXPECT_EQ(contents(), data);
+}
+
+TEST_F(BytefileTest, FlushWritesNowAndReportsFailure) {
+  {
+    bytefile f(path, false);
+    f.write_int32(0x01020304);
+    EXPECT_TRUE(f.flush());
+    EXPECT_EQ(contents(), (bytes{1, 2, 3, 4}));
+    f.write_byte(5);
+    EXPECT_TRUE(f.flush());
+    EXPECT_EQ(contents(), (bytes{1, 2, 3, 4, 5}));
+  }
+  EXPECT_EQ(contents(), (bytes{1, 2, 3, 4, 5}));
+
+  // A file that cannot be written: every block write fails.
+  bytefile f(path + "\\missing", false);
+  ASSERT_TRUE(f.error);
+  f.write_byte(1);
+  EXPECT_FALSE(f.flush());
+  EXPECT_TRUE(f.write_failed);
+}
+
+}  // namespace
