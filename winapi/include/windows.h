@@ -88,17 +88,19 @@ typedef void* HGDIOBJ;
 typedef INT_PTR(WINAPI* FARPROC)();
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
 
-#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR) - 1)
+#define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
 #define LOWORD(l) ((WORD)(((DWORD_PTR)(l)) & 0xffff))
 #define HIWORD(l) ((WORD)((((DWORD_PTR)(l)) >> 16) & 0xffff))
 #define LOBYTE(w) ((BYTE)(((DWORD_PTR)(w)) & 0xff))
-#define MAKELONG(a, b) ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
+#define MAKELONG(a, b) \
+  ((LONG)(((WORD)(((DWORD_PTR)(a)) & 0xffff)) | ((DWORD)((WORD)(((DWORD_PTR)(b)) & 0xffff))) << 16))
 #define MAKEWPARAM(l, h) ((WPARAM)(DWORD)MAKELONG(l, h))
 #define MAKELPARAM(l, h) ((LPARAM)(DWORD)MAKELONG(l, h))
 #define GET_X_LPARAM(lp) ((int)(short)LOWORD(lp))
 #define GET_Y_LPARAM(lp) ((int)(short)HIWORD(lp))
-#define RGB(r, g, b) ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
+#define RGB(r, g, b) \
+  ((COLORREF)(((BYTE)(r) | ((WORD)((BYTE)(g)) << 8)) | (((DWORD)(BYTE)(b)) << 16)))
 
 struct POINT {
   LONG x;
@@ -169,6 +171,18 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define ERROR_CANNOT_FIND_WND_CLASS 1407L
 #define ERROR_INVALID_WINDOW_HANDLE 1400L
 #define ERROR_INVALID_MENU_HANDLE 1401L
+#define ERROR_NOT_SAME_DEVICE 17L
+#define ERROR_WRITE_FAULT 29L
+#define ERROR_READ_FAULT 30L
+#define ERROR_NEGATIVE_SEEK 131L
+#define ERROR_BAD_EXE_FORMAT 193L
+#define ERROR_NOACCESS 998L
+#define ERROR_INVALID_FLAGS 1004L
+#define ERROR_NO_UNICODE_TRANSLATION 1113L
+#define ERROR_TLW_WITH_WSCHILD 1406L
+#define ERROR_INVALID_INDEX 1413L
+#define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#define NO_ERROR 0L
 
 // ---- messages --------------------------------------------------------------
 #define WM_NULL 0x0000
@@ -180,6 +194,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define WM_KILLFOCUS 0x0008
 #define WM_SETTEXT 0x000C
 #define WM_GETTEXT 0x000D
+#define WM_GETTEXTLENGTH 0x000E
 #define WM_PAINT 0x000F
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
@@ -207,6 +222,27 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define PM_NOREMOVE 0x0000
 #define PM_REMOVE 0x0001
 
+// Virtual-key codes (the letters and digits are their ASCII capitals).
+#define VK_BACK 0x08
+#define VK_TAB 0x09
+#define VK_RETURN 0x0D
+#define VK_SHIFT 0x10
+#define VK_CONTROL 0x11
+#define VK_MENU 0x12
+#define VK_ESCAPE 0x1B
+#define VK_SPACE 0x20
+#define VK_PRIOR 0x21
+#define VK_NEXT 0x22
+#define VK_END 0x23
+#define VK_HOME 0x24
+#define VK_LEFT 0x25
+#define VK_UP 0x26
+#define VK_RIGHT 0x27
+#define VK_DOWN 0x28
+#define VK_INSERT 0x2D
+#define VK_DELETE 0x2E
+#define VK_F1 0x70
+
 // ---- windows ---------------------------------------------------------------
 #define WS_OVERLAPPED 0x00000000L
 #define WS_POPUP 0x80000000L
@@ -233,6 +269,26 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define GWL_USERDATA (-21)
 #define GWL_ID (-12)
 #define GWLP_ID (-12)
+#define GWLP_HINSTANCE (-6)
+#define GWLP_HWNDPARENT (-8)
+
+// What WM_NCCREATE and WM_CREATE receive in lParam.
+struct CREATESTRUCTW {
+  LPVOID lpCreateParams;
+  HINSTANCE hInstance;
+  HMENU hMenu;
+  HWND hwndParent;
+  int cy;
+  int cx;
+  int y;
+  int x;
+  LONG style;
+  LPCWSTR lpszName;
+  LPCWSTR lpszClass;
+  DWORD dwExStyle;
+};
+typedef CREATESTRUCTW* LPCREATESTRUCTW;
+#define MAKEINTATOM(i) ((LPCWSTR)(ULONG_PTR)((WORD)(i)))
 
 // ---- menus -----------------------------------------------------------------
 #define MF_BYCOMMAND 0x00000000L
@@ -245,6 +301,8 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define MF_DISABLED 0x00000002L
 #define MF_CHECKED 0x00000008L
 #define MF_UNCHECKED 0x00000000L
+#define MF_HILITE 0x00000080L
+#define MF_DEFAULT 0x00001000L
 
 // ---- files -----------------------------------------------------------------
 #define GENERIC_READ 0x80000000L
@@ -259,6 +317,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define TRUNCATE_EXISTING 5
 #define FILE_ATTRIBUTE_READONLY 0x00000001
 #define FILE_ATTRIBUTE_DIRECTORY 0x00000010
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
@@ -268,6 +327,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define FILE_CURRENT 1
 #define FILE_END 2
 #define MOVEFILE_REPLACE_EXISTING 0x00000001
+#define MOVEFILE_COPY_ALLOWED 0x00000002
 #define MOVEFILE_WRITE_THROUGH 0x00000008
 
 // ---- code pages ------------------------------------------------------------
@@ -276,6 +336,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define CP_UTF8 65001
 #define MB_ERR_INVALID_CHARS 0x00000008
 #define WC_NO_BEST_FIT_CHARS 0x00000400
+#define WC_ERR_INVALID_CHARS 0x00000080
 
 extern "C" {
 
@@ -311,17 +372,17 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
 // kernel32: code pages. CP_ACP is Windows-1251.
 WINAPI_EXPORT int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH multi_byte,
                                              int multi_byte_len, LPWSTR wide, int wide_len);
-WINAPI_EXPORT int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide,
-                                             int wide_len, LPSTR multi_byte, int multi_byte_len,
+WINAPI_EXPORT int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int wide_len,
+                                             LPSTR multi_byte, int multi_byte_len,
                                              LPCCH default_char, LPBOOL used_default_char);
 WINAPI_EXPORT UINT WINAPI GetACP();
 
 // user32: window classes and windows
 WINAPI_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* wnd_class);
-WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name,
-                                          LPCWSTR window_name, DWORD style, int x, int y,
-                                          int width, int height, HWND parent, HMENU menu,
-                                          HINSTANCE instance, LPVOID param);
+WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
+                                          DWORD style, int x, int y, int width, int height,
+                                          HWND parent, HMENU menu, HINSTANCE instance,
+                                          LPVOID param);
 WINAPI_EXPORT BOOL WINAPI DestroyWindow(HWND wnd);
 WINAPI_EXPORT BOOL WINAPI IsWindow(HWND wnd);
 WINAPI_EXPORT LRESULT WINAPI DefWindowProcW(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
