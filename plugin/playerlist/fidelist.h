@@ -20,3 +20,28 @@ struct fideitem {
 
 // The player list, highest rating first; empty until loaded or imported.
 extern std::vector<fideitem> fideitems;
+
+// Replaces the whole of fideitems with the records of the file at `path` (an
+// 8-bit Windows path). A missing or unreadable file gives an empty list. A
+// damaged file never yields more records than it can hold: a negative count
+// gives an empty list, and the list keeps only the records that lie wholly
+// inside the file, in order (a file cut short loses its incomplete tail).
+void load_players(const std::string& path);
+
+// Writes all of fideitems to `path`. The file is replaced only by a complete
+// new one: the records go to a file beside it, which is then renamed over it.
+// False when that could not be done; the former file is then left as it was.
+bool save_players(const std::string& path);
+
+// True when a record with this identifier exists; `item` then receives a copy
+// of the first one in list order, and is left untouched otherwise.
+bool find_by_fide_id(int32_t fide_id, fideitem& item);
+// As find_by_fide_id; `index` also receives the record's 0-based position.
+bool find_by_fide_id_at(int32_t fide_id, fideitem& item, int32_t& index);
+
+// The host folder followed by "plugins\players.dat", as an 8-bit path.
+std::string players_path();
+
+// Loads players.dat when fideitems is empty; a list that holds records (also
+// one just imported) is used as it is.
+void ensure_players_loaded();

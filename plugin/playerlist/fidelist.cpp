@@ -1,0 +1,107 @@
+// The player database: fideitems in memory, players.dat on disk.
+//
+// players.dat is a count followed by the records in list order; a record is
+// fide_id (int32), name (length byte + bytes), elo (word), sex, title and
+// federation (bytes), birth_year (word), so a record takes 12 + name bytes.
+#include "playerlist/fidelist.h"
+
+#include <windows.h>
+
+#include <algorithm>
+
+#include "playerlist/btfile.h"
+#include "shell/usermsg.h"
+
+std::vector<fideitem> fideitems;
+
+namespace {
+
+// Size of a record with an empty name: the least room any record takes.
+constexpr int64_t MIN_RECORD_SIZE = 12;
+
+void read_record(bytefile& file, fideitem& item) {
+  item.fide_id = file.read_int32();
+  file.read_string(item.name);
+  item.elo = file.read_word();
+  item.sex = file.read_byte();
+  item.title = file.read_byte();
+  item.federation = file.read_byte();
+  item.birth_year = file.read_word();
+}
+
+void write_record(bytefile& file, const fideitem& item) {
+  file.write_int32(item.fide_id);
+  file.write_string(item.name);
+  file.write_word(item.elo);
+  file.write_byte(item.sex);
+  file.write_byte(item.title);
+  file.write_byte(item.federation);
+  file.write_word(item.birth_year);
+}
+
+}  // namespace
+
+void load_players(const std::string& path) {
+  bytefile file(path, true);
+  // A missing file reads as zeros: a count of 0 and an empty list.
+  int32_t count = file.read_int32();
+  fideitems.clear();
+  if (count <= 0) return;
+  // The count is checked against the room the file has, so a damaged count
+  // can neither exhaust memory nor produce blank records.
+  int64_t room = (int64_t{file.known_size} - 4) / MIN_RECORD_SIZE;
+  int64_t wanted = std::min<int64_t>(count, std::max<int64_t>(room, 0));
+  fideitems.resize(static_cast<size_t>(wanted));
+  size_t complete = 0;
+  for (fideitem& item : fideitems) {
+    int64_t start = file.position;
+    read_record(file, item);
+    // Reads at the end of the file give zeros without moving, and a name
+    // longer than what is left sets error: either way the record is cut
+    // short, and the list ends before it.
+    if (file.error || file.position != start + MIN_RECORD_SIZE + int64_t(item.name.size())) break;
+    ++complete;
+  }
+  fideitems.resize(complete);
+}
+
+bool save_players(const std::string& path) {
+  const std::string fresh = path + ".new";
+  bool written = false;
+  {
+    bytefile file(fresh, false);
+    if (!file.error) {
+      file.write_int32(static_cast<int32_t>(fideitems.size()));
+      for (const fideitem& item : fideitems) write_record(file, item);
+      written = file.flush();
+    }
+  }
+  // Only a complete file replaces the former one.
+  if (written && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+  DeleteFileA(fresh.c_str());
+  return false;
+}
+
+bool find_by_fide_id_at(int32_t fide_id, fideitem& item, int32_t& index) {
+  for (size_t i = 0; i < fideitems.size(); ++i) {
+    if (fideitems[i].fide_id == fide_id) {
+      item = fideitems[i];
+      index = static_cast<int32_t>(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool find_by_fide_id(int32_t fide_id, fideitem& item) {
+  int32_t index = 0;
+  return find_by_fide_id_at(fide_id, item, index);
+}
+
+std::string players_path() {
+  return wide_to_ansi(host_folder() + U16("plugins\\players.dat"));
+}
+
+void ensure_players_loaded() {
+  if (fideitems.empty()) load_players(players_path());
+}

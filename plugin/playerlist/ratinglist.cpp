@@ -1,0 +1,223 @@
+// Import of the rating list text file.
+//
+// The file is read through the Windows file functions in large blocks and
+// cut into lines here; only the seven columns the plug-in keeps are looked
+// at. Columns are counted from 1 in the list's documentation and from 0
+// below.
+#include "playerlist/ratinglist.h"
+
+#include <windows.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "playerlist/fidecodes.h"
+#include "shell/usermsg.h"
+
+namespace {
+
+constexpr size_t NAME_COLUMN = 15, NAME_WIDTH = 61;
+constexpr size_t FEDERATION_COLUMN = 76, FEDERATION_WIDTH = 3;
+constexpr size_t SEX_COLUMN = 80;
+constexpr size_t TITLE_COLUMN = 84, TITLE_WIDTH = 3;
+constexpr size_t ELO_COLUMN = 113, NUMBER_WIDTH = 4;
+constexpr size_t BIRTH_YEAR_COLUMN = 152;
+
+// Block size of the reads; a whole list is read in a few hundred of them.
+constexpr DWORD READ_BLOCK = 1 << 20;
+// Every column the import reads lies within the first 156 characters, so the
+// rest of an over-long line need not be kept.
+constexpr size_t LINE_KEEP = 256;
+
+// A list line has about 162 characters and its line ending.
+constexpr int64_t TYPICAL_LINE = 160;
+
+// The part of a field that the line holds (empty beyond its end).
+std::string_view field(std::string_view line, size_t column, size_t width) {
+  if (column >= line.size()) return {};
+  return line.substr(column, width);
+}
+
+// The value of the digits at the start of `text` (at most `width` of them).
+int32_t leading_number(std::string_view text) {
+  int32_t value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+  }
+  return value;
+}
+
+// The identifier: the digits at the start of the line. One too large for
+// 32 bits is not taken (0), so it can never alias another player's.
+int32_t leading_id(std::string_view line) {
+  int64_t value = 0;
+  for (char c : line) {
+    if (c < '0' || c > '9') break;
+    value = value * 10 + (c - '0');
+    if (value > INT32_MAX) return 0;
+  }
+  return static_cast<int32_t>(value);
+}
+
+uint8_t title_code(std::string_view title) {
+  static constexpr std::string_view TITLES[] = {"GM ", "IM ", "FM ", "WGM", "WIM", "WFM"};
+  for (uint8_t i = 0; i < std::size(TITLES); ++i) {
+    if (title == TITLES[i]) return i;
+  }
+  return 6;
+}
+
+// Cuts the file into lines and hands each (without its line ending) to
+// `take`. Throws rating_list_error when a read fails.
+template <class Take>
+void read_lines(HANDLE file, const std::string& path, Take&& take) {
+  std::vector<char> block(READ_BLOCK);
+  std::string pending;  // the start of a line that continues in the next block
+  auto finish = [&](std::string_view line) {
+    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    take(line);
+  };
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file, block.data(), READ_BLOCK, &got, nullptr)) {
+      throw rating_list_error("cannot read " + path);
+    }
+    if (got == 0) break;
+    const char* p = block.data();
+    const char* end = p + got;
+    while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
+      if (pending.empty()) {
+        finish(std::string_view(p, nl - p));
+      } else {
+        pending.append(p, std::min<size_t>(nl - p, LINE_KEEP));
+        finish(pending);
+        pending.clear();
+      }
+      p = nl + 1;
+    }
+    if (pending.size() < LINE_KEEP) {
+      pending.append(p, std::min<size_t>(end - p, LINE_KEEP - pending.size()));
+    }
+  }
+  // The last line may have no line ending.
+  if (!pending.empty()) finish(pending);
+}
+
+// Closes a file handle on every way out.
+struct file_closer {
+  HANDLE file;
+  ~file_closer() { CloseHandle(file); }
+};
+
+}  // namespace
+
+bool parse_rating_line(std::string_view line, fideitem& item) {
+  std::string_view name = field(line, NAME_COLUMN, NAME_WIDTH);
+  size_t last = name.find_last_not_of(' ');
+  if (last == std::string_view::npos) return false;
+  name = name.substr(0, last + 1);
+  if (name[0] < 'A' || name[0] > 'Z') return false;
+
+  item.name.assign(name);
+  item.fide_id = leading_id(line);
+  item.federation =
+      static_cast<uint8_t>(federation_index(field(line, FEDERATION_COLUMN, FEDERATION_WIDTH)));
+  std::string_view sex = field(line, SEX_COLUMN, 1);
+  item.sex = sex == "F" ? 1 : sex == "M" ? 0 : 2;
+  item.title = title_code(field(line, TITLE_COLUMN, TITLE_WIDTH));
+  item.elo = static_cast<uint16_t>(leading_number(field(line, ELO_COLUMN, NUMBER_WIDTH)));
+  item.birth_year =
+      static_cast<uint16_t>(leading_number(field(line, BIRTH_YEAR_COLUMN, NUMBER_WIDTH)));
+  return true;
+}
+
+void read_rating_list(const std::string& path) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                            OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) {
+    throw rating_list_error("cannot open " + path);
+  }
+  file_closer closer{file};
+
+  std::vector<fideitem> players;
+  // Room for the players a list of this size holds, so the list is not
+  // copied while it grows; short lines only make the guess generous.
+  DWORD size = GetFileSize(file, nullptr);
+  if (size != INVALID_FILE_SIZE) players.reserve(static_cast<size_t>(size / TYPICAL_LINE + 16));
+
+  bool header = true;
+  fideitem item;
+  read_lines(file, path, [&](std::string_view line) {
+    if (header) {
+      header = false;
+      return;
+    }
+    if (parse_rating_line(line, item)) players.push_back(std::move(item));
+  });
+  players.shrink_to_fit();
+  fideitems.swap(players);
+}
+
+void sort_by_elo() {
+  // Counting sort over every possible rating, stable, highest first.
+  constexpr size_t VALUES = 65536;
+  std::vector<size_t> first(VALUES + 1, 0);
+  for (const fideitem& item : fideitems) ++first[VALUES - 1 - item.elo];
+  // first[k]: where the records of the k-th highest rating value begin.
+  size_t place = 0;
+  for (size_t& slot : first) {
+    size_t count = slot;
+    slot = place;
+    place += count;
+  }
+  std::vector<fideitem> sorted(fideitems.size());
+  for (fideitem& item : fideitems) sorted[first[VALUES - 1 - item.elo]++] = std::move(item);
+  fideitems.swap(sorted);
+}
+
+void import_rating_list() {
+  WCHAR chosen[1024] = {};
+  const wstr folder = host_folder();
+  OPENFILENAMEW dialog = {};
+  dialog.lStructSize = sizeof(dialog);
+  // One filter entry; the list ends with an empty entry.
+  dialog.lpstrFilter = U16("Список игроков от FIDE\0players_list*.txt\0");
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = chosen;
+  dialog.nMaxFile = static_cast<DWORD>(std::size(chosen));
+  dialog.lpstrInitialDir = folder.c_str();
+  dialog.lpstrDefExt = U16("txt");
+  if (!GetOpenFileNameW(&dialog)) return;
+
+  chosen[std::size(chosen) - 1] = 0;
+  size_t length = 0;
+  while (chosen[length] != 0) ++length;
+  const std::string path = wide_to_ansi(wstr_view(chosen, length));
+
+  try {
+    read_rating_list(path);
+  } catch (const rating_list_error&) {
+    // The former list and players.dat stay as they were.
+    show_message(U16("Список FIDE не загружен"),
+                 U16("Не удалось прочитать файл ") + ansi_to_wide(path), 1);
+    return;
+  } catch (const std::bad_alloc&) {
+    show_message(U16("Список FIDE не загружен"),
+                 U16("Не хватило памяти, чтобы прочитать файл ") + ansi_to_wide(path), 1);
+    return;
+  }
+  sort_by_elo();
+  const std::string target = players_path();
+  if (!save_players(target)) {
+    show_message(U16("Список FIDE не сохранён"),
+                 U16("Не получилось записать файл ") + ansi_to_wide(target) +
+                     U16(". Возможно, диск защищён от записи."),
+                 1);
+  }
+}
