@@ -1,0 +1,23 @@
+// fidelist [--home DIR] COMMAND ...: the plug-in's player list from the
+// command line (import a rating list, look players up, count them).
+#include <iostream>
+
+#include "tool.h"
+
+int main(int argc, char** argv) {
+  CLI::App app{"The player list of player_info: import, lookup and statistics."};
+  app.require_subcommand(1);
+  fidelist_options options;
+  options.home = default_home();
+  app.add_option("--home", options.home, "host folder (default: " + options.home + ")");
+
+  fidelist_commands commands;
+  add_import_commands(app, options, commands);
+  add_info_commands(app, options, commands);
+
+  CLI11_PARSE(app, argc, argv);
+  for (const fidelist_command& command : commands) {
+    if (command.sub->parsed()) return command.run();
+  }
+  return 1;
+}
