@@ -1,0 +1,60 @@
+// The host services and host objects that a plug-in reaches through the
+// resolver handed to StartBorvinProc, and the state behind them: the open
+// game table, the registered commands and receivers, the message window.
+// Everything here runs on the host's one user-interface thread.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "games.h"
+#include "host/plugcommon.h"
+
+// One message window the plug-in opened (host service 94).
+struct host_message {
+  wstr title;
+  std::vector<wstr> lines;  // host object 98 at the time
+  BYTE failure = 0;         // 1 for a failure
+};
+
+// The game table the host objects 42, 60 and 102 expose.
+extern gametable host_games;
+
+// Binds the services to the host's main window and to the menu that holds
+// command 57 (host service 10001 with 1 and 9, host object 45). Call before
+// the plug-in starts.
+void bind_host_windows(HWND main_window, HMENU host_menu);
+
+// Where the message window prints its title and lines (UTF-8); null
+// keeps them quiet. Default: none.
+void set_message_output(std::ostream* out);
+
+// The resolver: the host function for a service number, null for a number
+// the host does not serve.
+void* WINAPI host_resolver(INT service);
+
+// The address of host object n, null for an unknown number.
+void* host_object(INT n);
+
+// Runs the procedure registered under command id `id` (host services 10004
+// and 10007). Returns false when the id is not a registered command; an id
+// registered without a procedure does nothing and returns true.
+bool run_host_command(UINT id);
+
+// The message windows shown since the last call, oldest first; the list is
+// emptied.
+std::vector<host_message> take_messages();
+
+// Number of times the plug-in reported changed tags (host service 52).
+int tags_changed_count();
+
+// Forgets commands, receivers, buttons, messages and the game table, for a
+// fresh start (tests).
+void reset_host_services();
+
+// UTF-16 <-> UTF-8 and ANSI (Windows-1251) -> UTF-16, through the system's
+// code page functions.
+std::string utf16_to_utf8(wstr_view text);
+wstr utf8_to_utf16(std::string_view text);
+wstr ansi_to_utf16(std::string_view text);

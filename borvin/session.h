@@ -1,0 +1,49 @@
+// One run of the host: the host folder, the main window, the plug-in loaded
+// and started, the open PGN file. Commands and scripts are built on it.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+
+#include "host/plugcommon.h"
+
+struct session_options {
+  std::string home;                  // host folder; empty: the default (see default_home_folder)
+  std::string plugin;                // the plug-in's file; empty: player_info beside the executable
+  std::ostream* messages = nullptr;  // where message windows are printed; null: quiet
+};
+
+// The per-user host folder: $XDG_DATA_HOME/borvin-host, else
+// ~/.local/share/borvin-host. On Windows the folder of the executable.
+std::string default_home_folder();
+
+// The plug-in the host loads without --plugin: player_info.so (player_info.dll
+// on Windows) in the executable's folder.
+std::string default_plugin_path();
+
+// Creates the host folder and its plugins/ subfolder when missing, makes it
+// the folder the plug-in sees as the host's, creates the main window, loads
+// the plug-in and calls its StartBorvinProc. False with `message` set when
+// any of it fails; nothing is left running then.
+bool start_session(const session_options& options, std::string& message);
+
+// Calls the plug-in's StopBorvinProc, destroys the main window and unloads
+// the plug-in. Harmless when no session runs.
+void end_session();
+
+// Reads a PGN file into the host's game table (identity view, no current
+// game change). On failure the table is unchanged and `message` names the
+// file (and line).
+bool open_games(const std::string& path, std::string& message);
+
+// The PGN file open in the table; empty when none.
+const std::string& open_games_path();
+
+// Writes the game table to `path` (the open file when empty). False with
+// `message` set on failure; the old file is then unchanged.
+bool save_games(const std::string& path, std::string& message);
+
+// Prints the player submenu, one line per item: its position, a tab and its
+// caption in UTF-8, or "----" for a separator. False with `message` set when
+// the plug-in added no submenu.
+bool print_player_submenu(std::ostream& out, std::string& message);
