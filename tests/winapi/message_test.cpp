@@ -121,6 +121,8 @@ TEST_F(MessageTest, MessagesOfADestroyedWindowAreDropped) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE), GetLastError());
   EXPECT_EQ(0, SendMessageW(a_, WM_USER, 5, 0));
   EXPECT_TRUE(dispatched.empty());
+  // Waiting for the messages of a window that is gone is an error (-1).
+  EXPECT_EQ(-1, GetMessageW(&m, a_, 0, 0));
 }
 
 TEST_F(MessageTest, TranslateMessageTypesCharacters) {
