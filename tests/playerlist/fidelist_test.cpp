@@ -1,0 +1,205 @@
+// players.dat: its byte layout, the round trip, damaged files, the lookups
+// and loading on demand.
+#include "playerlist/fidelist.h"
+
+#include <gtest/gtest.h>
+#include <winapi_ext.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "plugin/scratch_dir.h"
+
+namespace {
+
+using bytes = std::vector<uint8_t>;
+
+fideitem player(int32_t id, std::string name, uint16_t elo = 0, uint8_t sex = 2, uint8_t title = 6,
+                uint8_t federation = 0, uint16_t birth_year = 0) {
+  fideitem item;
+  item.fide_id = id;
+  item.name = std::move(name);
+  item.elo = elo;
+  item.sex = sex;
+  item.title = title;
+  item.federation = federation;
+  item.birth_year = birth_year;
+  return item;
+}
+
+bool same(const fideitem& a, const fideitem& b) {
+  return a.fide_id == b.fide_id && a.name == b.name && a.elo == b.elo && a.sex == b.sex &&
+         a.title == b.title && a.federation == b.federation && a.birth_year == b.birth_year;
+}
+
+void expect_list(const std::vector<fideitem>& expected) {
+  ASSERT_EQ(fideitems.size(), expected.size());
+  for (size_t i = 0; i < expected.size(); ++i) {
+    EXPECT_TRUE(same(fideitems[i], expected[i])) << "record " << i << ": " << fideitems[i].name;
+  }
+}
+
+struct PlayersFile : ::testing::Test {
+  scratch_dir dir;
+  std::string host_path = dir.path("players.dat");
+  std::string path = winapi_to_windows_path(host_path);
+  void TearDown() override { fideitems.clear(); }
+};
+
+// Two players with 5-byte names: 4 + 2 * 17 bytes.
+const bytes TWO_PLAYERS = {
+    0x00, 0x00, 0x00, 0x02,             // count
+    0x01, 0x02, 0x03, 0x04,             // fide_id 16909060
+    0x05, 'A',  'b',  'c',  'd', 'e',   // name
+    0x0B, 0x22,                         // elo 2850
+    0x01, 0x03, 0x1C,                   // sex F, title WGM, federation 28
+    0x07, 0xC6,                         // birth year 1990
+    0xFF, 0xFF, 0xFF, 0xFE,             // fide_id -2
+    0x05, 'V',  'w',  'x',  'y', 0xC6,  // name with a Windows-1251 byte
+    0x00, 0x00,                         // unrated
+    0x02, 0x06, 0x00,                   // no sex, title or federation
+    0x00, 0x00,                         // no birth year
+};
+
+TEST_F(PlayersFile, RecordsAreLaidOutFieldByFieldBigEndian) {
+  fideitems = {player(16909060, "Abcde", 2850, 1, 3, 28, 1990), player(-2, "Vwxy\xC6")};
+  ASSERT_TRUE(save_players(path));
+  bytes file = read_host_file(host_path);
+  EXPECT_EQ(file.size(), 38u);
+  EXPECT_EQ(file, TWO_PLAYERS);
+  // Nothing is left beside the file.
+  EXPECT_FALSE(std::filesystem::exists(host_path + ".new"));
+}
+
+TEST_F(PlayersFile, SaveThenLoadGivesTheSameListInTheSameOrder) {
+  const std::vector<fideitem> list = {
+      player(1503014, "Carlsen, Magnus", 2830, 0, 0, 135, 1990),
+      player(4100018, "Kosteniuk, Alexandra", 2500, 1, 3, 152, 1984),
+      player(4100018, "Duplicate, Id", 2500, 1, 4, 198, 2001),
+      player(5000, "", 0, 2, 6, 0, 0),
+      player(7, std::string(61, 'X'), 9999, 0, 5, 208, 65535),
+      player(2147483647, "Petrov, \xCF\xB8\xF2\xF0", 1001, 0, 2, 1, 1930),
+  };
+  fideitems = list;
+  ASSERT_TRUE(save_players(path));
+  fideitems.clear();
+  load_players(path);
+  expect_list(list);
+  // Saving the loaded list again gives the same bytes.
+  bytes first = read_host_file(host_path);
+  ASSERT_TRUE(save_players(path));
+  EXPECT_EQ(read_host_file(host_path), first);
+}
+
+TEST_F(PlayersFile, AMissingOrEmptyFileGivesAnEmptyList) {
+  fideitems = {player(1, "Old, Player")};
+  load_players(path);  // missing
+  EXPECT_TRUE(fideitems.empty());
+  write_host_file(host_path, {0, 0, 0, 0});
+  fideitems = {player(1, "Old, Player")};
+  load_players(path);
+  EXPECT_TRUE(fideitems.empty());
+}
+
+TEST_F(PlayersFile, DamagedFilesKeepOnlyTheCompleteRecords) {
+  auto with_count = [](bytes file, uint32_t count) {
+    file[0] = static_cast<uint8_t>(count >> 24);
+    file[1] = static_cast<uint8_t>(count >> 16);
+    file[2] = static_cast<uint8_t>(count >> 8);
+    file[3] = static_cast<uint8_t>(count);
+    return file;
+  };
+  auto cut = [](bytes file, size_t size) {
+    file.resize(size);
+    return file;
+  };
+  auto patch = [](bytes file, size_t at, uint8_t value) {
+    file[at] = value;
+    return file;
+  };
+  const fideitem first = player(16909060, "Abcde", 2850, 1, 3, 28, 1990);
+  const fideitem second = player(-2, "Vwxy\xC6");
+  struct damage_case {
+    const char* what;
+    bytes file;
+    std::vector<fideitem> expected;
+  };
+  const damage_case cases[] = {
+      {"negative count", with_count(TWO_PLAYERS, 0xFFFFFFFF), {}},
+      {"most negative count", with_count(TWO_PLAYERS, 0x80000000), {}},
+      {"huge count", with_count(TWO_PLAYERS, 0x7FFFFFFF), {first, second}},
+      {"one record more than the file holds", with_count(TWO_PLAYERS, 3), {first, second}},
+      {"cut inside the last record's numbers", cut(TWO_PLAYERS, 36), {first}},
+      {"cut inside the last record's name", cut(TWO_PLAYERS, 28), {first}},
+      {"cut inside the first record", cut(TWO_PLAYERS, 9), {}},
+      {"cut inside the count", cut(TWO_PLAYERS, 3), {}},
+      {"a name length past the end", patch(TWO_PLAYERS, 25, 0xFF), {first}},
+  };
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_host_file(host_path, c.file);
+    fideitems = {player(1, "Old, Player")};
+    load_players(path);
+    expect_list(c.expected);
+  }
+}
+
+TEST_F(PlayersFile, AFailedSaveLeavesTheFormerFileAndSaysSo) {
+  write_host_file(host_path, TWO_PLAYERS);
+  fideitems = {player(1, "New, Player")};
+  // The file beside it cannot be created: a folder stands in its place.
+  std::filesystem::create_directory(host_path + ".new");
+  EXPECT_FALSE(save_players(path));
+  EXPECT_EQ(read_host_file(host_path), TWO_PLAYERS);
+  // A folder that does not exist.
+  EXPECT_FALSE(save_players(winapi_to_windows_path(dir.path("missing/players.dat"))));
+  EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
+}
+
+TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
+  fideitems = {player(10, "First, Ten", 2000), player(20, "Only, Twenty"),
+               player(10, "Second, Ten", 1000)};
+  fideitem found;
+  int32_t index = -1;
+  ASSERT_TRUE(find_by_fide_id_at(10, found, index));
+  EXPECT_EQ(found.name, "First, Ten");
+  EXPECT_EQ(index, 0);
+  ASSERT_TRUE(find_by_fide_id_at(20, found, index));
+  EXPECT_EQ(index, 1);
+  ASSERT_TRUE(find_by_fide_id(10, found));
+  EXPECT_EQ(found.elo, 2000);
+
+  // An absent identifier leaves the caller's record and position alone.
+  fideitem kept = player(99, "Kept, Record", 1234, 1, 2, 3, 1999);
+  index = 7;
+  EXPECT_FALSE(find_by_fide_id_at(30, kept, index));
+  EXPECT_FALSE(find_by_fide_id(30, kept));
+  EXPECT_TRUE(same(kept, player(99, "Kept, Record", 1234, 1, 2, 3, 1999)));
+  EXPECT_EQ(index, 7);
+  fideitems.clear();
+}
+
+TEST(LoadOnDemand, LoadsFromTheHostFolderOnlyWhileTheListIsEmpty) {
+  scratch_dir dir;
+  winapi_set_host_folder(dir.root.string());
+  std::filesystem::create_directory(dir.path("plugins"));
+  EXPECT_EQ(players_path(), winapi_to_windows_path(dir.path("plugins/players.dat")));
+
+  fideitems.clear();
+  ensure_players_loaded();  // no file yet
+  EXPECT_TRUE(fideitems.empty());
+
+  write_host_file(dir.path("plugins/players.dat"), TWO_PLAYERS);
+  ensure_players_loaded();  // tried again, now found
+  ASSERT_EQ(fideitems.size(), 2u);
+
+  // A list that holds records is used as it is.
+  fideitems = {player(5, "Imported, Player")};
+  ensure_players_loaded();
+  ASSERT_EQ(fideitems.size(), 1u);
+  EXPECT_EQ(fideitems[0].fide_id, 5);
+  fideitems.clear();
+}
+
+}  // namespace
