@@ -16,8 +16,8 @@ constexpr size_t HEADER = 16;
 template <class T>
 T* make_dyn(std::vector<std::unique_ptr<unsigned char[]>>& blocks, const T* items, size_t count,
             size_t extra_bytes = 0) {
+  // Zero-filled, so a string ends in its terminator.
   auto block = std::make_unique<unsigned char[]>(HEADER + count * sizeof(T) + extra_bytes);
-  std::memset(block.get(), 0, HEADER + count * sizeof(T) + extra_bytes);
   int32_t n = static_cast<int32_t>(count);
   std::memcpy(block.get() + HEADER - 4, &n, 4);
   if (count) std::memcpy(block.get() + HEADER, items, count * sizeof(T));
