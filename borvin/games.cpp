@@ -5,6 +5,7 @@
 #include "games.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <new>
 
@@ -14,6 +15,8 @@ constexpr size_t HEADER = 16;
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
+  // The count is a 32-bit field.
+  if (count > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
   char* block = static_cast<char*>(::operator new(HEADER + count * element_size));
   std::memset(block, 0, HEADER + count * element_size);
   char* first = block + HEADER;
@@ -64,6 +67,7 @@ const char* const roster_tags[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round
 
 char* new_host_string(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
+  if (bytes.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
   char* text = static_cast<char*>(new_dyn_array(bytes.size() + 1, 1));
   std::memcpy(text, bytes.data(), bytes.size());
   reinterpret_cast<int32_t*>(text)[-1] = static_cast<int32_t>(bytes.size());

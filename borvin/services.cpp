@@ -142,16 +142,26 @@ void WINAPI svc_fetch_url(LPCSTR url, INT /*receiver_id*/) {
   std::cerr << "borvin-host: fetching " << (url ? url : "") << " is not available in this host\n";
 }
 
+// Services that allocate report a failure on stderr: nothing thrown may
+// reach the plug-in that called them.
+void report_service_failure(const char* what) {
+  std::cerr << "borvin-host: " << what << " failed: out of memory\n";
+}
+
 void WINAPI svc_message_line(void* list, LPCWSTR line) {
   auto* lines = static_cast<std::vector<wstr>*>(list);
   if (lines != &message_lines) return;
-  if (line)
-    lines->push_back(copy_wide(line));
-  else
-    lines->clear();
+  try {
+    if (line)
+      lines->push_back(copy_wide(line));
+    else
+      lines->clear();
+  } catch (...) {
+    report_service_failure("adding a message line");
+  }
 }
 
-INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, BYTE failure) {
+INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, BYTE failure) try {
   host_message message{copy_wide(title), message_lines, failure};
   if (message_out) {
     *message_out << (failure ? "failure: " : "message: ") << utf16_to_utf8(message.title) << '\n';
@@ -169,6 +179,9 @@ INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, 
   }
   messages.push_back(std::move(message));
   return 1;  // closed with its OK button
+} catch (...) {
+  report_service_failure("showing a message");
+  return 1;
 }
 
 void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
