@@ -58,7 +58,7 @@ shell_state state;
 // The host calls these when an item of the player submenu is chosen. The
 // tagging, site and settings commands are not part of this build yet, so the
 // procedures do nothing; they are registered now so that the menu has its
-// final shape and ids.
+// final shape and ids. Each runs its work through run_guarded once it has any.
 
 void WINAPI on_white_tags() {}
 void WINAPI on_black_tags() {}
@@ -177,7 +177,8 @@ void stop() {
     left.previous_proc = state.previous_proc;
   }
   state = left;
-  unbind_services();
+  // The service table stays bound: a host that keeps the library loaded may
+  // still run a registered command, which must not meet null services.
 }
 
 }  // namespace

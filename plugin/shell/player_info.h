@@ -22,7 +22,8 @@ PLUGIN_EXPORT void WINAPI StartBorvinProc(THostResolver resolver);
 
 // Puts the host main window's previous procedure back (when the plug-in's is
 // still the one installed), so that it never runs after the library is
-// unloaded, and forgets the start-up state.
+// unloaded, and forgets the start-up state. The host services stay bound; the
+// items in the host menu and the registered commands stay with the host.
 PLUGIN_EXPORT void WINAPI StopBorvinProc();
 }
 

@@ -241,12 +241,22 @@ TEST_F(BytefileTest, FlushWritesNowAndReportsFailure) {
   }
   EXPECT_EQ(contents(), (bytes{1, 2, 3, 4, 5}));
 
-  // A file that cannot be written: every block write fails.
+  // A file that could not be opened: every block write fails.
   bytefile f(path + "\\missing", false);
   ASSERT_TRUE(f.error);
   f.write_byte(1);
   EXPECT_FALSE(f.flush());
   EXPECT_TRUE(f.write_failed);
+}
+
+TEST(BytefileFullDisk, FailedBlockWriteIsRecordedNotThrown) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  bytefile f(winapi_to_windows_path("/dev/full"), false);
+  ASSERT_FALSE(f.error);
+  for (int i = 0; i < 2049; ++i) f.write_byte(1);  // the first block is given up
+  EXPECT_TRUE(f.write_failed);
+  EXPECT_FALSE(f.error);  // the open succeeded; error keeps that meaning
+  EXPECT_FALSE(f.flush());
 }
 
 }  // namespace
