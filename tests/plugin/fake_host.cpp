@@ -246,6 +246,7 @@ void fake_host::rebuild() {
 }
 
 void* fake_host::object(INT n) {
+  if (objects_throw) throw std::runtime_error("host object " + std::to_string(n) + " failed");
   switch (n) {
     case OBJ_MOUSE_PASS:
       return &mouse_pass;

@@ -40,6 +40,7 @@ struct fake_host {
   // ---- configuration ----
   bool offer_set_tag = true;         // false: the resolver has no service 10014
   INT receiver_result = 0x00070005;  // what 10009 returns (high bits must be dropped)
+  bool objects_throw = false;        // 10005 throws, as a failing host call would
 
   // Replaces the game table. map: game number -> game row (identity when empty).
   void set_games(const std::vector<fake_game>& games, std::vector<int32_t> map = {});

@@ -158,6 +158,23 @@ TEST_F(ShellTest, WindowProcedurePassesEveryMessageOn) {
   EXPECT_EQ(menu_texts(GetSubMenu(host.host_menu, 2)).size(), 11u);
 }
 
+TEST_F(ShellTest, NothingThrownLeavesTheExportsOrTheWindowProcedure) {
+  host.objects_throw = true;
+  EXPECT_NO_THROW(StartBorvinProc(fake_host::resolve));  // fails at the main window
+  host.objects_throw = false;
+  StopBorvinProc();
+
+  StartBorvinProc(fake_host::resolve);
+  host.current_game = 0;
+  host.objects_throw = true;
+  LRESULT result = 0;
+  EXPECT_NO_THROW(result = right_click());
+  EXPECT_EQ(result, 4711);  // the host still got the message
+  EXPECT_EQ(host.main_window_messages.size(), 1u);
+  EXPECT_EQ(submenu(), FIXED_ITEMS);
+  host.objects_throw = false;
+}
+
 LRESULT CALLBACK later_subclass(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
 WNDPROC below_later_subclass = nullptr;
 LRESULT CALLBACK later_subclass(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
