@@ -71,6 +71,10 @@ int main(int argc, char** argv) {
   script_cmd->add_option("FILE", script, "script file")->required();
 
   CLI11_PARSE(app, argc, argv);
-  if (menu->parsed()) return run_menu(options, pgn, game, sort);
-  return run_script_command(options, script);
+  try {
+    if (menu->parsed()) return run_menu(options, pgn, game, sort);
+    return run_script_command(options, script);
+  } catch (const std::exception& e) {
+    return fail(e.what());
+  }
 }

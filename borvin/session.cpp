@@ -65,6 +65,9 @@ bool prepare_home(const session_options& options, std::string& message) {
     message = "--home is not available on Windows: the host folder is the program's own folder";
     return false;
   }
+  // The plug-in keeps its player database in plugins\ below the host folder.
+  std::error_code ignored;
+  fs::create_directories(fs::path(executable_folder()) / "plugins", ignored);
   return true;
 #else
   std::string home = options.home.empty() ? default_home_folder() : options.home;
