@@ -3,6 +3,8 @@
 // IVB stands at rows 28 and 198, and the lookup always finds row 28.
 #include "playerlist/fidecodes.h"
 
+#include <cstdint>
+
 const tfidecode fidecodes[FIDECODES_COUNT] = {
     {"AFG", "Afghanistan"},                                          // 1
     {"ALB", "Albania"},                                              // 2
@@ -214,11 +216,34 @@ const tfidecode fidecodes[FIDECODES_COUNT] = {
     {"FID", "FIDE licensed"},                                        // 208
 };
 
-int federation_index(std::string_view code) {
-  for (int row = 1; row <= FIDECODES_COUNT; ++row) {
-    if (code == fidecodes[row - 1].code) return row;
+namespace {
+
+// Row of each three-capital code, the first row where codes repeat: the
+// same answer as comparing the rows in order, without the scan (the import
+// asks once per player). Every code of the table is three capitals A-Z.
+struct code_rows {
+  uint8_t row[26 * 26 * 26] = {};
+  code_rows() {
+    for (int r = FIDECODES_COUNT; r >= 1; --r)
+      row[slot(fidecodes[r - 1].code)] = static_cast<uint8_t>(r);
   }
-  return 0;
+  static int slot(std::string_view code) {
+    return ((code[0] - 'A') * 26 + (code[1] - 'A')) * 26 + (code[2] - 'A');
+  }
+};
+
+bool is_capital(char c) {
+  return c >= 'A' && c <= 'Z';
+}
+
+}  // namespace
+
+int federation_index(std::string_view code) {
+  static const code_rows rows;
+  if (code.size() != 3 || !is_capital(code[0]) || !is_capital(code[1]) || !is_capital(code[2])) {
+    return 0;
+  }
+  return rows.row[code_rows::slot(code)];
 }
 
 std::string_view federation_code(int row) {

@@ -46,23 +46,25 @@ void load_players(const std::string& path) {
   // A missing file reads as zeros: a count of 0 and an empty list.
   int32_t count = file.read_int32();
   fideitems.clear();
+  fideitems.shrink_to_fit();
   if (count <= 0) return;
   // The count is checked against the room the file has, so a damaged count
   // can neither exhaust memory nor produce blank records.
   int64_t room = (int64_t{file.known_size} - 4) / MIN_RECORD_SIZE;
   int64_t wanted = std::min<int64_t>(count, std::max<int64_t>(room, 0));
-  fideitems.resize(static_cast<size_t>(wanted));
-  size_t complete = 0;
-  for (fideitem& item : fideitems) {
+  fideitems.reserve(static_cast<size_t>(wanted));
+  for (int64_t i = 0; i < wanted; ++i) {
     int64_t start = file.position;
+    fideitem& item = fideitems.emplace_back();
     read_record(file, item);
     // Reads at the end of the file give zeros without moving, and a name
     // longer than what is left sets error: either way the record is cut
     // short, and the list ends before it.
-    if (file.error || file.position != start + MIN_RECORD_SIZE + int64_t(item.name.size())) break;
-    ++complete;
+    if (file.error || file.position != start + MIN_RECORD_SIZE + int64_t(item.name.size())) {
+      fideitems.pop_back();
+      break;
+    }
   }
-  fideitems.resize(complete);
 }
 
 bool save_players(const std::string& path) {

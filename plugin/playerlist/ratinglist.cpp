@@ -152,32 +152,38 @@ void read_rating_list(const std::string& path) {
   if (size != INVALID_FILE_SIZE) players.reserve(static_cast<size_t>(size / TYPICAL_LINE + 16));
 
   bool header = true;
-  fideitem item;
   read_lines(file, path, [&](std::string_view line) {
     if (header) {
       header = false;
       return;
     }
-    if (parse_rating_line(line, item)) players.push_back(std::move(item));
+    // Parsed in place; a line that is no player leaves the new record blank.
+    if (!parse_rating_line(line, players.emplace_back())) players.pop_back();
   });
-  players.shrink_to_fit();
   fideitems.swap(players);
 }
 
 void sort_by_elo() {
   // Counting sort over every possible rating, stable, highest first.
   constexpr size_t VALUES = 65536;
-  std::vector<size_t> first(VALUES + 1, 0);
+  std::vector<uint32_t> first(VALUES + 1, 0);
   for (const fideitem& item : fideitems) ++first[VALUES - 1 - item.elo];
   // first[k]: where the records of the k-th highest rating value begin.
-  size_t place = 0;
-  for (size_t& slot : first) {
-    size_t count = slot;
+  uint32_t place = 0;
+  for (uint32_t& slot : first) {
+    uint32_t count = slot;
     slot = place;
     place += count;
   }
-  std::vector<fideitem> sorted(fideitems.size());
-  for (fideitem& item : fideitems) sorted[first[VALUES - 1 - item.elo]++] = std::move(item);
+  // source[d]: the record that goes to place d. The sorted list is then
+  // written front to back, in one pass over fresh memory.
+  std::vector<uint32_t> source(fideitems.size());
+  for (size_t i = 0; i < fideitems.size(); ++i) {
+    source[first[VALUES - 1 - fideitems[i].elo]++] = static_cast<uint32_t>(i);
+  }
+  std::vector<fideitem> sorted;
+  sorted.reserve(fideitems.size());
+  for (uint32_t from : source) sorted.push_back(std::move(fideitems[from]));
   fideitems.swap(sorted);
 }
 

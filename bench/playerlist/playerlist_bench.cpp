@@ -1,0 +1,206 @@
+// Whole-job timings of the player list on a generated full-size rating list,
+// measured in one run against the system's own tools on the same file:
+//   import (read, sort, write players.dat)  vs  wc -l LIST
+//   load_players of that players.dat        vs  cat players.dat
+// and the peak memory of a process that has loaded the list, against the size
+// of players.dat. The load is measured in a child process (this program
+// started again with --load-only), so the import's memory does not count.
+//
+//   playerlist_bench [--players N] [--seed S] [--dir DIR] [--repeat R] [--keep]
+#include <CLI/CLI.hpp>
+#include <winapi_ext.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "genlist.h"
+#include "playerlist/fidelist.h"
+#include "playerlist/ratinglist.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+double seconds_since(clock_type::time_point start) {
+  return std::chrono::duration<double>(clock_type::now() - start).count();
+}
+
+// The best of `repeat` runs: the least disturbed by the other work on the machine.
+template <class F>
+double best_of(int repeat, F&& run) {
+  double best = 1e30;
+  for (int i = 0; i < repeat; ++i) {
+    auto start = clock_type::now();
+    run();
+    best = std::min(best, seconds_since(start));
+  }
+  return best;
+}
+
+double shell_seconds(int repeat, const std::string& command) {
+  return best_of(repeat, [&] {
+    if (std::system(command.c_str()) != 0) {
+      std::cerr << "playerlist_bench: failed: " << command << "\n";
+      std::exit(1);
+    }
+  });
+}
+
+// Peak resident memory of this process so far, in bytes (VmHWM).
+int64_t peak_memory() {
+  std::ifstream status("/proc/self/status");
+  std::string key;
+  while (status >> key) {
+    if (key == "VmHWM:") {
+      int64_t kib = 0;
+      status >> kib;
+      return kib * 1024;
+    }
+    status.ignore(1 << 16, '\n');
+  }
+  return 0;
+}
+
+std::string windows_path(const fs::path& p) {
+  return winapi_to_windows_path(fs::absolute(p).string());
+}
+
+// Child mode: load players.dat once and report the time and the memory.
+int load_only(const std::string& path) {
+  int64_t before = peak_memory();
+  auto start = clock_type::now();
+  load_players(windows_path(path));
+  double elapsed = seconds_since(start);
+  std::printf("%.6f %lld %lld %zu\n", elapsed, static_cast<long long>(before),
+              static_cast<long long>(peak_memory()), fideitems.size());
+  return 0;
+}
+
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"Benchmarks of the rating list import and players.dat loading."};
+  int32_t players = 2000000;
+  uint64_t seed = 1;
+  std::string dir;
+  int repeat = 3;
+  bool keep = false;
+  std::string load_path;
+  app.add_option("--players", players, "players in the generated list");
+  app.add_option("--seed", seed, "generator seed");
+  app.add_option("--dir", dir, "work folder (default: a new folder under the temp folder)");
+  app.add_option("--repeat", repeat, "runs per measurement; the best counts")
+      ->check(CLI::Range(1, 100));
+  app.add_flag("--keep", keep, "keep the generated files");
+  app.add_option("--load-only", load_path, "(internal) load this players.dat and report");
+  CLI11_PARSE(app, argc, argv);
+  if (!load_path.empty()) return load_only(load_path);
+
+  const fs::path work = dir.empty()
+                            ? fs::temp_directory_path() /
+                                  ("playerlist_bench_" + std::to_string(std::random_device{}()))
+                            : fs::path(dir);
+  fs::create_directories(work / "plugins");
+  const fs::path list = work / "players_list_foa.txt";
+  const fs::path dat = work / "plugins" / "players.dat";
+
+  std::cout << "generating " << players << " players (seed " << seed << ") into " << list.string()
+            << "\n";
+  {
+    std::ofstream out(list, std::ios::binary | std::ios::trunc);
+    generate_rating_list(out, {players, seed, false});
+  }
+  const double list_mb = static_cast<double>(fs::file_size(list)) / 1e6;
+
+  // Warm the page cache, so every reader below finds the file in memory.
+  shell_seconds(1, "cat " + shell_quote(list.string()) + " > /dev/null");
+  const double wc = shell_seconds(repeat, "wc -l " + shell_quote(list.string()) + " > /dev/null");
+
+  winapi_set_host_folder(work.string());
+  winapi_set_file_dialog_handler([&](bool save, OPENFILENAMEW* ofn) -> BOOL {
+    if (save) return FALSE;
+    return winapi_fill_file_name(ofn, winapi_utf8_to_utf16(windows_path(list)));
+  });
+  double import = best_of(repeat, [] { import_rating_list(); });
+  if (!fs::exists(dat)) {
+    std::cerr << "playerlist_bench: the import wrote no players.dat\n";
+    return 1;
+  }
+  // The import's three steps, for where the time goes.
+  double read = 1e30, sort = 1e30, write = 1e30;
+  for (int i = 0; i < repeat; ++i) {
+    auto start = clock_type::now();
+    read_rating_list(windows_path(list));
+    read = std::min(read, seconds_since(start));
+    start = clock_type::now();
+    sort_by_elo();
+    sort = std::min(sort, seconds_since(start));
+    start = clock_type::now();
+    save_players(windows_path(dat));
+    write = std::min(write, seconds_since(start));
+  }
+  const size_t imported = fideitems.size();
+  fideitems.clear();
+  fideitems.shrink_to_fit();
+
+  const double dat_mb = static_cast<double>(fs::file_size(dat)) / 1e6;
+  const double cat = shell_seconds(repeat, "cat " + shell_quote(dat.string()) + " > /dev/null");
+
+  // load_players in a fresh process, `repeat` times; the best time and its memory.
+  double load = 1e30;
+  int64_t base = 0, peak = 0;
+  size_t loaded = 0;
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  for (int i = 0; i < repeat; ++i) {
+    std::string command = shell_quote(self) + " --load-only " + shell_quote(dat.string());
+    FILE* child = popen(command.c_str(), "r");
+    double t = 0;
+    long long b = 0, p = 0;
+    size_t n = 0;
+    if (!child || std::fscanf(child, "%lf %lld %lld %zu", &t, &b, &p, &n) != 4) {
+      std::cerr << "playerlist_bench: the load child failed\n";
+      return 1;
+    }
+    pclose(child);
+    if (t < load) load = t;
+    base = b;
+    peak = std::max<int64_t>(peak, p);
+    loaded = n;
+  }
+
+  std::printf("\nrating list: %.1f MB, %d players generated, %zu imported\n", list_mb, players,
+              imported);
+  std::printf("players.dat: %.1f MB, %zu players loaded\n\n", dat_mb, loaded);
+  std::printf("%-34s %9s %9s\n", "measurement (best of runs)", "seconds", "ratio");
+  std::printf("%-34s %9.3f %9s\n", "wc -l list", wc, "1.00");
+  std::printf("%-34s %9.3f %8.2fx  (goal <= 4x wc -l)\n", "import (read + sort + write)", import,
+              import / wc);
+  std::printf("%-34s %9.3f %8.2fx\n", "  read_rating_list", read, read / wc);
+  std::printf("%-34s %9.3f %8.2fx\n", "  sort_by_elo", sort, sort / wc);
+  std::printf("%-34s %9.3f %8.2fx\n", "  save_players", write, write / wc);
+  std::printf("%-34s %9.3f %9s\n", "cat players.dat", cat, "1.00");
+  std::printf("%-34s %9.3f %8.2fx  (goal <= 0.5 s)\n", "load_players", load, load / cat);
+  std::printf(
+      "\npeak memory with the list loaded: %.1f MB (%.1f MB before loading) = %.2fx "
+      "players.dat (goal <= 3x)\n",
+      static_cast<double>(peak) / 1e6, static_cast<double>(base) / 1e6,
+      static_cast<double>(peak) / 1e6 / dat_mb);
+
+  if (!keep && dir.empty()) fs::remove_all(work);
+  return 0;
+}
