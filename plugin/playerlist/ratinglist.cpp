@@ -43,6 +43,21 @@ std::string_view field(std::string_view line, size_t column, size_t width) {
   return line.substr(column, width);
 }
 
+// `text` without its trailing blanks. Most of a name field is blanks, so
+// they are skipped eight at a time.
+std::string_view without_trailing_blanks(std::string_view text) {
+  constexpr uint64_t BLANKS = 0x2020202020202020ull;
+  size_t end = text.size();
+  while (end >= 8) {
+    uint64_t chunk;
+    std::memcpy(&chunk, text.data() + end - 8, 8);
+    if (chunk != BLANKS) break;
+    end -= 8;
+  }
+  while (end > 0 && text[end - 1] == ' ') --end;
+  return text.substr(0, end);
+}
+
 // The value of the digits at the start of `text` (at most `width` of them).
 int32_t leading_number(std::string_view text) {
   int32_t value = 0;
@@ -118,11 +133,8 @@ struct file_closer {
 }  // namespace
 
 bool parse_rating_line(std::string_view line, fideitem& item) {
-  std::string_view name = field(line, NAME_COLUMN, NAME_WIDTH);
-  size_t last = name.find_last_not_of(' ');
-  if (last == std::string_view::npos) return false;
-  name = name.substr(0, last + 1);
-  if (name[0] < 'A' || name[0] > 'Z') return false;
+  std::string_view name = without_trailing_blanks(field(line, NAME_COLUMN, NAME_WIDTH));
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
 
   item.name.assign(name);
   item.fide_id = leading_id(line);
