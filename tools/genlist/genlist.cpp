@@ -508,7 +508,9 @@ genlist_player make_player(rng& r, int64_t fide_id, const char* federation = nul
     p.federation = r.pick(reg->federations);
 
   bool inactive = r.chance(400);
-  int strength = 1650 + static_cast<int>(r.normal() * 260);
+  // Club players, and a few strong ones, who carry most of the titles.
+  int strength = r.chance(20) ? 2250 + static_cast<int>(r.normal() * 170)
+                              : 1650 + static_cast<int>(r.normal() * 260);
   if (r.chance(380)) {
     p.standard = rating(r, strength, 60);
     // A few old entries carry a rating below 1000.
