@@ -4,10 +4,38 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "playerlist/fidelist.h"
 #include "playerlist/ratinglist.h"
 #include "tool.h"
+
+namespace {
+
+int import_list(const fidelist_options& options, const std::string& list) {
+  open_home(options);
+  const std::u16string chosen =
+      winapi_utf8_to_utf16(winapi_to_windows_path(std::filesystem::absolute(list).string()));
+  bool asked = false;
+  winapi_set_file_dialog_handler([&](bool save, OPENFILENAMEW* ofn) -> BOOL {
+    if (save) return FALSE;
+    asked = true;
+    return winapi_fill_file_name(ofn, chosen);
+  });
+  import_rating_list();
+  winapi_set_file_dialog_handler(nullptr);
+  if (!asked) {
+    std::cerr << "fidelist: the import did not ask for a file\n";
+    return 1;
+  }
+  // The plug-in has said what failed on standard error.
+  if (failure_messages() > 0) return 1;
+  std::cout << "imported " << fideitems.size() << " players into "
+            << (std::filesystem::path(options.home) / "plugins" / "players.dat").string() << "\n";
+  return 0;
+}
+
+}  // namespace
 
 void add_import_commands(CLI::App& app, const fidelist_options& options,
                          fidelist_commands& commands) {
@@ -15,28 +43,5 @@ void add_import_commands(CLI::App& app, const fidelist_options& options,
   CLI::App* sub = app.add_subcommand(
       "import", "Import a FIDE rating list (players_list*.txt) into plugins/players.dat");
   sub->add_option("LIST", *list, "the rating list text file")->required();
-  commands.push_back(
-      {sub, [&options, list] {
-         open_home(options);
-         const std::string windows_path =
-             winapi_to_windows_path(std::filesystem::absolute(*list).string());
-         bool asked = false;
-         winapi_set_file_dialog_handler([&](bool save, OPENFILENAMEW* ofn) -> BOOL {
-           if (save) return FALSE;
-           asked = true;
-           std::u16string chosen = winapi_utf8_to_utf16(windows_path);
-           if (chosen.size() + 1 > ofn->nMaxFile) return FALSE;
-           for (size_t i = 0; i < chosen.size(); ++i) ofn->lpstrFile[i] = chosen[i];
-           ofn->lpstrFile[chosen.size()] = 0;
-           return TRUE;
-         });
-         import_rating_list();
-         winapi_set_file_dialog_handler(nullptr);
-         // The plug-in has told what failed on standard error.
-         if (!asked || failure_messages() > 0) return 1;
-         std::cout << "imported " << fideitems.size() << " players into "
-                   << (std::filesystem::path(options.home) / "plugins" / "players.dat").string()
-                   << "\n";
-         return 0;
-       }});
+  commands.push_back({sub, [&options, list] { return import_list(options, *list); }});
 }
