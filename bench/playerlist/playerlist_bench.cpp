@@ -155,6 +155,7 @@ int main(int argc, char** argv) {
     write = std::min(write, seconds_since(start));
   }
   const size_t imported = fideitems.size();
+  const int64_t import_peak = peak_memory();
   fideitems.clear();
   fideitems.shrink_to_fit();
 
@@ -200,6 +201,9 @@ int main(int argc, char** argv) {
       "players.dat (goal <= 3x)\n",
       static_cast<double>(peak) / 1e6, static_cast<double>(base) / 1e6,
       static_cast<double>(peak) / 1e6 / dat_mb);
+
+  std::printf("peak memory of the import (former list, new list and the sort's copy): %.1f MB\n",
+              static_cast<double>(import_peak) / 1e6);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;

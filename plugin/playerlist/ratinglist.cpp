@@ -10,7 +10,6 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <array>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -58,7 +57,7 @@ std::string_view without_trailing_blanks(std::string_view text) {
   return text.substr(0, end);
 }
 
-// The value of the digits at the start of `text` (at most `width` of them).
+// The value of the digits at the start of `text` (a field of at most four).
 int32_t leading_number(std::string_view text) {
   int32_t value = 0;
   for (char c : text) {
@@ -110,7 +109,9 @@ void read_lines(HANDLE file, const std::string& path, Take&& take) {
       if (pending.empty()) {
         finish(std::string_view(p, nl - p));
       } else {
-        pending.append(p, std::min<size_t>(nl - p, LINE_KEEP));
+        if (pending.size() < LINE_KEEP) {
+          pending.append(p, std::min<size_t>(nl - p, LINE_KEEP - pending.size()));
+        }
         finish(pending);
         pending.clear();
       }
@@ -169,7 +170,8 @@ void read_rating_list(const std::string& path) {
       header = false;
       return;
     }
-    // Parsed in place; a line that is no player leaves the new record blank.
+    // Parsed straight into a new last record, dropped again when the line
+    // is no player.
     if (!parse_rating_line(line, players.emplace_back())) players.pop_back();
   });
   fideitems.swap(players);
