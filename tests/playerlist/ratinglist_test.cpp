@@ -261,6 +261,21 @@ TEST_F(RatingListFile, ReadsPlayersInFileOrderWithEitherLineEnding) {
   }
 }
 
+TEST_F(RatingListFile, LinesLongerThanAReadBlockKeepTheirFields) {
+  // Three megabytes after the last column: the line spans several reads.
+  const std::string long_line =
+      player_line("1", "Long, Line", "NOR", "M", "IM", "2400", "1980") + std::string(3 << 20, 'x');
+  write_text(
+      host_path,
+      join({HEADER, long_line, player_line("2", "Next, Line", "", "", "", "", "")}, "\r\n", true));
+  read_rating_list(path);
+  ASSERT_EQ(names(), (std::vector<std::string>{"Long, Line", "Next, Line"}));
+  EXPECT_EQ(fideitems[0].title, 1);
+  EXPECT_EQ(fideitems[0].elo, 2400);
+  EXPECT_EQ(fideitems[0].birth_year, 1980);
+  EXPECT_EQ(fideitems[1].fide_id, 2);
+}
+
 TEST_F(RatingListFile, ReplacesTheFormerListAndGivesEmptyListsForEmptyFiles) {
   write_text(host_path,
              join({HEADER, player_line("1", "New, Player", "", "", "", "", "")}, "\n", true));
