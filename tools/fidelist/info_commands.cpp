@@ -26,17 +26,17 @@ int stats(const fidelist_options& options) {
   open_home(options);
   load_home_players();
   int64_t rated = 0, titled = 0;
-  std::map<std::string, int64_t> per_federation;
+  std::map<std::string, int64_t> per_federation;  // by code; "none" for no federation
   for (const fideitem& item : fideitems) {
     if (item.elo > 0) ++rated;
     if (item.title < 6) ++titled;
     std::string_view code = federation_code(item.federation);
-    ++per_federation[code.empty() ? "-" : std::string(code)];
+    ++per_federation[code.empty() ? "none" : std::string(code)];
   }
   std::cout << "players: " << fideitems.size() << "\n"
             << "rated: " << rated << "\n"
             << "titled: " << titled << "\n"
-            << "federations: " << per_federation.size() << "\n";
+            << "federations: " << per_federation.size() - per_federation.count("none") << "\n";
   for (const auto& [code, count] : per_federation) std::cout << code << " " << count << "\n";
   return 0;
 }
