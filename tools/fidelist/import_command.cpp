@@ -13,7 +13,7 @@
 namespace {
 
 int import_list(const fidelist_options& options, const std::string& list) {
-  open_home(options);
+  open_home(options, true);
   const std::u16string chosen =
       winapi_utf8_to_utf16(winapi_to_windows_path(std::filesystem::absolute(list).string()));
   bool asked = false;

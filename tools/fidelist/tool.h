@@ -30,9 +30,9 @@ using fidelist_commands = std::vector<fidelist_command>;
 std::string default_home();
 
 // Points the plug-in's code at options.home: the host folder it reports, and
-// a host whose message window prints to standard error. Creates the folder
-// and its plugins folder when they are missing.
-void open_home(const fidelist_options& options);
+// a host whose message window prints to standard error. create: make the
+// folder and its plugins folder when they are missing (for writing).
+void open_home(const fidelist_options& options, bool create = false);
 
 // Loads players.dat from the host folder, as the plug-in's commands do.
 void load_home_players();

@@ -88,9 +88,11 @@ std::string default_home() {
       .string();
 }
 
-void open_home(const fidelist_options& options) {
-  std::error_code ec;
-  std::filesystem::create_directories(std::filesystem::path(options.home) / "plugins", ec);
+void open_home(const fidelist_options& options, bool create) {
+  if (create) {
+    std::error_code ec;
+    std::filesystem::create_directories(std::filesystem::path(options.home) / "plugins", ec);
+  }
   winapi_set_host_folder(std::filesystem::absolute(options.home).string());
   bind_start_services(&resolve);
   bind_other_services(&resolve);
