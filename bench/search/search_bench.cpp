@@ -4,7 +4,11 @@
 // index; the index's build time and memory next to the list's own; and the
 // first command on a fresh list: load players.dat and search once.
 //
-//   search_bench [--players=N] [--queries=N] [benchmark flags]
+//   search_bench [--players=N] [--queries=N] [--surnames=N] [benchmark flags]
+//
+// --surnames=N gives the players surnames drawn from N made-up words (built
+// from syllables, a few common and many rare ones), for a vocabulary as
+// large as a real list's.
 //
 // Ratios are taken between medians over the same queries, in this one run.
 #include <benchmark/benchmark.h>
@@ -12,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -32,6 +37,7 @@ namespace {
 
 int32_t players_wanted = 2000000;
 size_t query_count = 3000;
+size_t surname_vocabulary = 0;  // 0: the generator's own surnames
 // Slow searches run over the first queries only.
 constexpr size_t REFERENCE_QUERIES = 20;
 constexpr size_t SCAN_QUERIES = 40;
@@ -56,6 +62,29 @@ std::string temp_dir() {
   return dir.string();
 }
 
+void replace_surnames() {
+  static const char* const syllables[] = {"an", "er", "ov", "sen", "berg", "ko", "va", "li", "ma",
+                                          "ri", "el", "st", "iv",  "ch",   "dt", "ek", "us", "ha",
+                                          "lv", "or", "ra", "ne",  "ju",   "mi", "to", "za", "pe"};
+  std::mt19937_64 r(11);
+  auto pick = [&](size_t n) { return std::uniform_int_distribution<size_t>(0, n - 1)(r); };
+  std::vector<std::string> words(surname_vocabulary);
+  for (std::string& w : words) {
+    size_t parts = 2 + pick(3);
+    for (size_t i = 0; i < parts; ++i) w += syllables[pick(std::size(syllables))];
+    w[0] = char(w[0] - 'a' + 'A');
+  }
+  std::uniform_real_distribution<double> u(0, std::log(double(words.size())));
+  for (fideitem& item : fideitems) {
+    size_t comma = item.name.find(", ");
+    if (comma == std::string::npos) continue;
+    // Half common surnames (about 1/rank), half spread over all of them.
+    size_t k =
+        pick(2) ? pick(words.size()) : std::min(words.size() - 1, size_t(std::exp(u(r))) - 1);
+    item.name = words[k] + item.name.substr(comma);
+  }
+}
+
 // The generated rating list, imported line by line as the import does.
 void make_list() {
   std::string path = temp_dir() + "/players_list.txt";
@@ -73,6 +102,7 @@ void make_list() {
   fideitem item;
   while (std::getline(in, line))
     if (parse_rating_line(line, item)) fideitems.push_back(item);
+  if (surname_vocabulary > 0) replace_surnames();
   sort_by_elo();
   invalidate_name_index();
   std::filesystem::remove(path);
@@ -148,6 +178,9 @@ void run_queries(benchmark::State& state, const std::string& name, path how, boo
   }
   medians_ms[name] = median(times);
   state.counters["median_ms"] = median(times);
+  std::sort(times.begin(), times.end());
+  state.counters["p90_ms"] = times[times.size() * 9 / 10];
+  state.counters["max_ms"] = times.back();
 }
 
 void build_index(benchmark::State& state, bool substrings) {
@@ -241,6 +274,8 @@ int main(int argc, char** argv) {
       players_wanted = std::stoi(a.substr(10));
     else if (a.rfind("--queries=", 0) == 0)
       query_count = std::stoul(a.substr(10));
+    else if (a.rfind("--surnames=", 0) == 0)
+      surname_vocabulary = std::stoul(a.substr(11));
     else
       rest.push_back(argv[i]);
   }

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "playerlist/btfile.h"
+#include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
 
 std::vector<fideitem> fideitems;
@@ -47,6 +48,7 @@ void load_players(const std::string& path) {
   int32_t count = file.read_int32();
   fideitems.clear();
   fideitems.shrink_to_fit();
+  invalidate_name_index();
   if (count <= 0) return;
   // The count is checked against the room the file has, so a damaged count
   // can neither exhaust memory nor produce blank records.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "playerlist/fidecodes.h"
+#include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
 
 namespace {
@@ -175,6 +176,7 @@ void read_rating_list(const std::string& path) {
     if (!parse_rating_line(line, players.emplace_back())) players.pop_back();
   });
   fideitems.swap(players);
+  invalidate_name_index();
 }
 
 void sort_by_elo() {
@@ -199,6 +201,7 @@ void sort_by_elo() {
   sorted.reserve(fideitems.size());
   for (uint32_t from : source) sorted.push_back(std::move(fideitems[from]));
   fideitems.swap(sorted);
+  invalidate_name_index();
 }
 
 void import_rating_list() {
