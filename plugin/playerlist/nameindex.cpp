@@ -71,8 +71,8 @@ struct index_state {
   double word_ms = 0;
   double substring_ms = 0;
   // Per-query scratch.
-  std::vector<uint64_t> marks;    // one bit per player
-  std::vector<uint32_t> visited;  // word id -> last query stamp
+  std::vector<uint64_t> marks[2];  // one bit per player, per query word
+  std::vector<uint32_t> visited;   // word id -> last query stamp
   uint32_t stamp = 0;
 };
 
@@ -86,7 +86,8 @@ size_t bytes_of(const std::vector<T>& v) {
 void drop_index() {
   state.words = word_part{};
   state.subs = substring_part{};
-  state.marks = {};
+  state.marks[0] = {};
+  state.marks[1] = {};
   state.visited = {};
   state.words_built = false;
   state.substrings_built = false;
@@ -281,11 +282,8 @@ std::span<const uint32_t> gram_list(std::string_view piece) {
   return best;
 }
 
-inline void mark(uint32_t p) {
-  state.marks[p >> 6] |= uint64_t(1) << (p & 63);
-}
-
-void mark_near(std::string_view w) {
+void mark_near(std::string_view w, std::vector<uint64_t>& marks) {
+  auto mark = [&](uint32_t p) { marks[p >> 6] |= uint64_t(1) << (p & 63); };
   const word_part& wp = state.words;
   const substring_part& s = state.subs;
   size_t m = w.size();
@@ -358,22 +356,30 @@ std::span<const uint32_t> name_index_word_players(std::string_view word) {
   return {w.posts.data() + w.post_start[id], w.posts.data() + w.post_start[id + 1]};
 }
 
-void name_index_near_players(const std::vector<std::string>& words, std::vector<int32_t>& out) {
+void name_index_near_players(const std::vector<std::string>& words, std::vector<int32_t>& out,
+                             std::vector<uint8_t>& which) {
   out.clear();
+  which.clear();
   check_current();
   if (!state.substrings_built) return;
-  state.marks.resize((fideitems.size() + 63) / 64);
+  const size_t blocks = (fideitems.size() + 63) / 64;
   state.visited.resize(state.words.count(), 0);
-  for (const std::string& w : words)
-    if (is_query_word(w)) mark_near(w);
-  for (size_t i = 0; i < state.marks.size(); ++i) {
-    uint64_t bits = state.marks[i];
+  for (size_t k = 0; k < 2; ++k) {
+    state.marks[k].resize(blocks);
+    if (k < words.size() && is_query_word(words[k])) mark_near(words[k], state.marks[k]);
+  }
+  uint64_t* first = state.marks[0].data();
+  uint64_t* second = state.marks[1].data();
+  for (size_t i = 0; i < blocks; ++i) {
+    uint64_t bits = first[i] | second[i];
     if (bits == 0) continue;
-    state.marks[i] = 0;
     while (bits) {
-      out.push_back(int32_t(i * 64 + std::countr_zero(bits)));
+      int b = std::countr_zero(bits);
+      out.push_back(int32_t(i * 64 + b));
+      which.push_back(uint8_t(((first[i] >> b) & 1) | (((second[i] >> b) & 1) << 1)));
       bits &= bits - 1;
     }
+    first[i] = second[i] = 0;
   }
 }
 
@@ -389,7 +395,8 @@ name_index_info name_index_state() {
   const substring_part& s = state.subs;
   info.substring_bytes = bytes_of(s.gram_start) + bytes_of(s.gram_words) +
                          bytes_of(s.junction_start) + bytes_of(s.junction_players) +
-                         bytes_of(state.marks) + bytes_of(state.visited);
+                         bytes_of(state.marks[0]) + bytes_of(state.marks[1]) +
+                         bytes_of(state.visited);
   info.word_build_ms = state.word_ms;
   info.substring_build_ms = state.substring_ms;
   return info;

@@ -37,10 +37,13 @@ bool name_index_for_search(bool substrings);
 std::span<const uint32_t> name_index_word_players(std::string_view word);
 
 // Replaces `out` with the players, ascending and without repeats, whose
-// names may hold one of `words` (lowercase ASCII letters, 2 or more each)
-// exactly or, for words of 4 or more letters, with one wrong letter. Every
-// such player is included; a few others may be. Needs the substring part.
-void name_index_near_players(const std::vector<std::string>& words, std::vector<int32_t>& out);
+// names may hold one of `words` (at most two; lowercase ASCII letters, 2 or
+// more each) exactly or, for words of 4 or more letters, with one wrong
+// letter; `which[i]` has bit k set when out[i] may hold words[k]. Every
+// player holding a word is included with its bit; a few others may be.
+// Needs the substring part.
+void name_index_near_players(const std::vector<std::string>& words, std::vector<int32_t>& out,
+                             std::vector<uint8_t>& which);
 
 // What the current index holds and cost to build.
 struct name_index_info {

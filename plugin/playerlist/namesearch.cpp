@@ -109,18 +109,28 @@ void two_words_indexed(std::string_view w1, std::string_view w2, size_t keep) {
   if (searchres.size() > keep) searchres.resize(keep);
 }
 
-// The extended search over candidate positions in list order; `next(p)`
-// gives the next candidate or returns false at the end. Players not given
-// must be players whom the query cannot match.
-template <class Next>
-void rank_extended(Next next) {
+// The extended search over the players `candidates` (ascending; null: the
+// whole list). Players left out must be players the query cannot match.
+// which[i] (when given) says which query words candidates[i] may hold: a
+// player with one word only scores 251 or more, so once the list is full of
+// better candidates he is passed over without being scored.
+void rank_extended(const int32_t* candidates, const uint8_t* which, size_t count) {
   const size_t limit = size_t(search_limit);
   const bool two = query_words.size() == 2;
   tsearchress list;
   list.reserve(limit + 1);
   uint8_t lowest_last = 255;
-  int32_t p;
-  while (next(p)) {
+  for (size_t i = 0; i < count; ++i) {
+    int32_t p = candidates ? candidates[i] : int32_t(i);
+    if (which && two && list.size() >= limit) {
+      uint8_t least = which[i] == 1 ? 251 : which[i] == 2 ? 252 : 2;
+      if (least >= list.back().score) continue;
+    }
+    if (candidates) {
+      // Candidates are scattered over the list: fetch records and names ahead.
+      if (i + 16 < count) __builtin_prefetch(&fideitems[size_t(candidates[i + 16])]);
+      if (i + 8 < count) __builtin_prefetch(fideitems[size_t(candidates[i + 8])].name.data());
+    }
     std::string_view name = lowered_name(p);
     uint8_t c = word_score_lowered(query_words[0], name);
     if (two) c = combined_score(c, word_score_lowered(query_words[1], name));
@@ -274,23 +284,13 @@ void search_extended(std::string_view name) {
   searchres.clear();
   if (query_words.empty() || search_limit <= 0) return;
   if (name_index_for_search(true)) {
-    std::vector<int32_t> candidates;
-    name_index_near_players(query_words, candidates);
-    size_t i = 0;
-    rank_extended([&](int32_t& p) {
-      if (i == candidates.size()) return false;
-      p = candidates[i++];
-      return true;
-    });
+    static std::vector<int32_t> candidates;
+    static std::vector<uint8_t> which;
+    name_index_near_players(query_words, candidates, which);
+    rank_extended(candidates.data(), which.data(), candidates.size());
     return;
   }
-  int32_t next = 0;
-  const int32_t count = int32_t(fideitems.size());
-  rank_extended([&](int32_t& p) {
-    if (next >= count) return false;
-    p = next++;
-    return true;
-  });
+  rank_extended(nullptr, nullptr, fideitems.size());
 }
 
 std::string candidate_line(int32_t p) {
