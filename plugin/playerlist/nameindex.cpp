@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <new>
 
 #include "playerlist/fidelist.h"
 #include "playerlist/namesearch.h"
@@ -66,6 +67,7 @@ struct index_state {
   bool substrings_built = false;
   int exact_scans = 0;
   int extended_scans = 0;
+  bool build_failed = false;  // for this state of the list
   word_part words;
   substring_part subs;
   double word_ms = 0;
@@ -103,6 +105,7 @@ void check_current() {
       state.built_size == fideitems.size())
     return;
   drop_index();
+  state.build_failed = false;
   state.built_generation = state.generation;
   state.built_data = fideitems.data();
   state.built_size = fideitems.size();
@@ -339,11 +342,18 @@ bool name_index_for_search(bool substrings) {
   check_current();
   if (substrings ? state.substrings_built : state.words_built) return true;
   int& scans = substrings ? state.extended_scans : state.exact_scans;
-  if (scans == 0) {
+  if (scans == 0 || state.build_failed) {
     ++scans;
     return false;
   }
-  build_name_index(substrings);
+  try {
+    build_name_index(substrings);
+  } catch (const std::bad_alloc&) {
+    // Not enough memory for the index: keep scanning this list.
+    drop_index();
+    state.build_failed = true;
+    return false;
+  }
   return true;
 }
 

@@ -118,7 +118,7 @@ void rank_extended(const int32_t* candidates, const uint8_t* which, size_t count
   const size_t limit = size_t(search_limit);
   const bool two = query_words.size() == 2;
   tsearchress list;
-  list.reserve(limit + 1);
+  list.reserve(std::min(limit, count) + 1);
   uint8_t lowest_last = 255;
   for (size_t i = 0; i < count; ++i) {
     int32_t p = candidates ? candidates[i] : int32_t(i);

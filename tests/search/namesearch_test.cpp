@@ -177,11 +177,22 @@ TEST(WordScore, OccurrencesInAName) {
     const char* word;
     int p, score;
   } cases[] = {
-      {"halv", 0, 2},         {"vors", 0, 3},    {"erik", 0, 1},       {"halvorsem", 0, 4},
-      {"sen", 0, 2},          {"xyz", 0, 255},   {"erx", 0, 255},      {"halvrsen", 0, 255},
-      {"halvoorsen", 0, 255}, {"arik", 0, 4},    {"annaxmaria", 1, 4},  // the hyphen is the wrong
-                                                                        // letter
-      {"amaria", 1, 4},       {"abbcd", 2, 255}, {"erik", 3, 255},     {"erik", -1, 255},
+      {"halv", 0, 2},
+      {"vors", 0, 3},
+      {"erik", 0, 1},
+      {"halvorsem", 0, 4},
+      {"sen", 0, 2},
+      {"xyz", 0, 255},
+      {"erx", 0, 255},
+      {"halvrsen", 0, 255},
+      {"halvoorsen", 0, 255},
+      {"arik", 0, 4},
+      {"annaxmaria", 1, 4},  // the hyphen is the wrong
+                             // letter
+      {"amaria", 1, 4},
+      {"abbcd", 2, 255},
+      {"erik", 3, 255},
+      {"erik", -1, 255},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(word_score(c.word, c.p), c.score) << c.word << " in " << c.p;
@@ -225,6 +236,25 @@ TEST(CandidateLine, NameFederationTitleRating) {
   EXPECT_EQ(candidate_line(3), "Poe, P (?\?\?)");
   EXPECT_EQ(candidate_line(4), "");
   EXPECT_EQ(candidate_line(-1), "");
+  fideitems.clear();
+  invalidate_name_index();
+}
+
+TEST(NameIndex, FirstSearchScansSecondBuilds) {
+  set_list({"Berg, A", "Olsen, B"});
+  search_exact("Berg");
+  EXPECT_FALSE(name_index_state().words_built);
+  search_exact("Olsen");
+  EXPECT_TRUE(name_index_state().words_built);
+  EXPECT_FALSE(name_index_state().substrings_built);
+  search_extended("Berg");
+  EXPECT_FALSE(name_index_state().substrings_built);
+  search_extended("Berg");
+  EXPECT_TRUE(name_index_state().substrings_built);
+  EXPECT_EQ(result(), (ranked{{0, 1}}));
+  // A list that grew behind the index's back is noticed too.
+  fideitems.push_back(fideitems[0]);
+  EXPECT_FALSE(name_index_state().words_built);
   fideitems.clear();
   invalidate_name_index();
 }
