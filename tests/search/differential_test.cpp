@@ -9,9 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "genlist.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/namesearch.h"
+#include "playerlist/ratinglist.h"
 #include "search/reference_search.h"
 
 namespace {
@@ -189,15 +191,18 @@ const int LIMITS[] = {0, 1, 2, 9, 10, 17, 20};
 // Runs `queries` generated queries on a generated list of `players`, each
 // with the next limit, through the reference, the plug-in's first search
 // after a change (a scan) and the plug-in's index.
-void compare_on_list(uint64_t seed, size_t players, size_t vocabulary, size_t queries) {
+void compare_on_list(uint64_t seed, size_t players, size_t vocabulary, size_t queries,
+                     bool keep_list = false) {
   rng r(seed);
   std::vector<std::string> vocab = make_vocabulary(r, vocabulary);
-  fideitems.clear();
-  for (size_t i = 0; i < players; ++i) {
-    fideitem item;
-    item.name = make_name(r, vocab);
-    item.fide_id = int32_t(i + 1);
-    fideitems.push_back(item);
+  if (!keep_list) {
+    fideitems.clear();
+    for (size_t i = 0; i < players; ++i) {
+      fideitem item;
+      item.name = make_name(r, vocab);
+      item.fide_id = int32_t(i + 1);
+      fideitems.push_back(item);
+    }
   }
   invalidate_name_index();
   std::vector<std::string> qs;
@@ -243,6 +248,25 @@ TEST(SearchDifferential, SmallVocabularyManyTies) {
 
 TEST(SearchDifferential, LargerVocabulary) {
   compare_on_list(2, 8000, 2000, 600);
+}
+
+// The list generator's names: particles, double-barrelled and one-word
+// names, Windows-1251 bytes, in rating order.
+TEST(SearchDifferential, GeneratedRatingList) {
+  std::stringstream text;
+  genlist_options options;
+  options.players = 6000;
+  options.seed = 5;
+  generate_rating_list(text, options);
+  std::string line;
+  std::getline(text, line);
+  fideitems.clear();
+  fideitem item;
+  while (std::getline(text, line))
+    if (parse_rating_line(line, item)) fideitems.push_back(item);
+  sort_by_elo();
+  ASSERT_GT(fideitems.size(), 5000u);
+  compare_on_list(8, 0, 500, 1200, true);
 }
 
 TEST(SearchDifferential, OtherSeeds) {
