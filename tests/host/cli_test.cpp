@@ -35,13 +35,8 @@ std::vector<std::string> lines_of(const std::string& text) {
 class Cli : public ::testing::Test {
  protected:
   void SetUp() override {
-    // The environment names the folders; the build's own are the fallback.
-    const char* bin = std::getenv("PI_BIN_DIR");
-    const char* src = std::getenv("PI_SOURCE_DIR");
-    if (!bin) bin = HOST_BIN_DIR;
-    if (!src) src = HOST_SOURCE_DIR;
-    host_ = fs::path(bin) / "borvin-host";
-    samples_ = fs::path(src) / "examples" / "games.pgn";
+    host_ = fs::path(PI_BIN_DIR) / "borvin-host";
+    samples_ = fs::path(PI_SOURCE_DIR) / "examples" / "games.pgn";
     dir_ = fs::temp_directory_path() /
            ("cli_test_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -19,12 +19,8 @@ struct run_result {
   std::string out;
 };
 
-// The folder of the built programs: PI_BIN_DIR, else this test's own folder
-// (every program is built into the same bin folder).
-std::string bin_dir() {
-  if (const char* dir = std::getenv("PI_BIN_DIR"); dir && *dir) return dir;
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().string();
-}
+// The folder of the built programs.
+std::string bin_dir() { return PI_BIN_DIR; }
 
 run_result run(const std::string& arguments) {
   std::string command = bin_dir() + "/fidelist " + arguments + " 2>&1";
@@ -40,7 +36,7 @@ run_result run(const std::string& arguments) {
 TEST(FidelistTool, ImportsTheSampleAndLooksAPlayerUp) {
   scratch_dir home;
   const std::string sample =
-      std::string(std::getenv("PI_SOURCE_DIR")) + "/examples/players_list_sample.txt";
+      std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
   run_result imported = run("--home " + home.root.string() + " import " + sample);
   ASSERT_EQ(imported.status, 0) << imported.out;
   EXPECT_NE(imported.out.find("imported 3000 players"), std::string::npos) << imported.out;
@@ -85,7 +81,7 @@ TEST(FidelistTool, ImportsTheSampleAndLooksAPlayerUp) {
 TEST(FidelistTool, AnUnreadableListFailsAndKeepsPlayersDat) {
   scratch_dir home;
   const std::string sample =
-      std::string(std::getenv("PI_SOURCE_DIR")) + "/examples/players_list_sample.txt";
+      std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
   ASSERT_EQ(run("--home " + home.root.string() + " import " + sample).status, 0);
   const auto before = read_host_file(home.path("plugins/players.dat"));
 

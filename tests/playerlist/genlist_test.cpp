@@ -25,9 +25,7 @@ std::string generate(int32_t players, uint64_t seed, bool crlf) {
 }
 
 TEST(Genlist, TheCommittedSampleIsSeed2026With3000Players) {
-  const char* source = std::getenv("PI_SOURCE_DIR");
-  ASSERT_NE(source, nullptr);
-  std::ifstream in(std::string(source) + "/examples/players_list_sample.txt", std::ios::binary);
+  std::ifstream in(std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt", std::ios::binary);
   std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_TRUE(sample == generate(3000, 2026, false))
       << "regenerate with: genlist --players 3000 --seed 2026 examples/players_list_sample.txt";
