@@ -179,19 +179,32 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD desired_access,
   return create_file(path, desired_access, creation_disposition);
 }
 
+namespace {
+
+// The open file behind `file` for a synchronous read or write of `count`
+// bytes, or null with the last error set.
+file_record* transfer_file(HANDLE file, const void* buffer, DWORD count, LPOVERLAPPED overlapped,
+                           bool write) {
+  file_record* f = find_file(file);
+  if (f == nullptr) return nullptr;
+  if (overlapped != nullptr || (buffer == nullptr && count > 0)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!(write ? f->can_write : f->can_read)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+  }
+  return f;
+}
+
+}  // namespace
+
 WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_read,
                                    LPDWORD bytes_read, LPOVERLAPPED overlapped) {
   if (bytes_read != nullptr) *bytes_read = 0;
-  file_record* f = find_file(file);
+  file_record* f = transfer_file(file, buffer, bytes_to_read, overlapped, false);
   if (f == nullptr) return FALSE;
-  if (overlapped != nullptr || (buffer == nullptr && bytes_to_read > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!f->can_read) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   // Read until the request is met or the file ends; at the end of the file
   // the call succeeds with fewer (or zero) bytes.
   DWORD done = 0;
@@ -214,16 +227,8 @@ WINAPI_EXPORT BOOL WINAPI ReadFile(HANDLE file, LPVOID buffer, DWORD bytes_to_re
 WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_write,
                                     LPDWORD bytes_written, LPOVERLAPPED overlapped) {
   if (bytes_written != nullptr) *bytes_written = 0;
-  file_record* f = find_file(file);
+  file_record* f = transfer_file(file, buffer, bytes_to_write, overlapped, true);
   if (f == nullptr) return FALSE;
-  if (overlapped != nullptr || (buffer == nullptr && bytes_to_write > 0)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  if (!f->can_write) {
-    SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-  }
   DWORD done = 0;
   const auto* in = static_cast<const char*>(buffer);
   while (done < bytes_to_write) {

@@ -346,21 +346,35 @@ WINAPI_EXPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND wnd, int index, LONG_PTR va
   return old;
 }
 
-WINAPI_EXPORT LONG WINAPI GetWindowLongW(HWND wnd, int index) {
-  // A 32-bit value cannot hold a procedure of a 64-bit process: as on Win64,
-  // GWL_WNDPROC is refused here and only GetWindowLongPtrW gives it.
+namespace {
+
+// The 32-bit window value at `index`: the window and the offset of an extra
+// value (index >= 0) into the window's extra bytes, or -1 with the last
+// error set. A 32-bit value cannot hold a procedure of a 64-bit process: as
+// on Win64, GWL_WNDPROC is refused and only the ...LongPtrW calls give it.
+window* long_slot(HWND wnd, int index, int& at) {
+  at = -1;
   if (sizeof(void*) > sizeof(LONG) && index == GWL_WNDPROC) {
     if (find_window(wnd) != nullptr) SetLastError(ERROR_INVALID_INDEX);
-    return 0;
+    return nullptr;
   }
   window* w = find_window(wnd);
+  if (w == nullptr || index < 0) return w;
+  at = extra_offset(w, index, sizeof(LONG));
+  if (at < 0) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return nullptr;
+  }
+  return w;
+}
+
+}  // namespace
+
+WINAPI_EXPORT LONG WINAPI GetWindowLongW(HWND wnd, int index) {
+  int at;
+  window* w = long_slot(wnd, index, at);
   if (w == nullptr) return 0;
   if (index >= 0) {
-    int at = extra_offset(w, index, sizeof(LONG));
-    if (at < 0) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
     LONG value;
     std::memcpy(&value, w->extra.data() + at, sizeof value);
     return value;
@@ -369,18 +383,10 @@ WINAPI_EXPORT LONG WINAPI GetWindowLongW(HWND wnd, int index) {
 }
 
 WINAPI_EXPORT LONG WINAPI SetWindowLongW(HWND wnd, int index, LONG value) {
-  if (sizeof(void*) > sizeof(LONG) && index == GWL_WNDPROC) {
-    if (find_window(wnd) != nullptr) SetLastError(ERROR_INVALID_INDEX);
-    return 0;
-  }
-  window* w = find_window(wnd);
+  int at;
+  window* w = long_slot(wnd, index, at);
   if (w == nullptr) return 0;
   if (index >= 0) {
-    int at = extra_offset(w, index, sizeof(LONG));
-    if (at < 0) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
     LONG old;
     std::memcpy(&old, w->extra.data() + at, sizeof old);
     std::memcpy(w->extra.data() + at, &value, sizeof value);
