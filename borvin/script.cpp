@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "filedialogs.h"
 #include "mainwin.h"
 #include "services.h"
 #include "session.h"
@@ -21,6 +22,7 @@ struct script_context {
   std::string folder;
   std::ostream* out;
   std::deque<host_message> pending;  // message windows not yet expected
+  int line = 0;                      // the line being run
 };
 
 using action_proc = bool (*)(script_context& ctx, std::string_view arg, std::string& message);
@@ -132,6 +134,24 @@ bool act_print(script_context& ctx, std::string_view arg, std::string& message) 
   return print_player_submenu(*ctx.out, message);
 }
 
+// "answer open FILE", "answer save FILE", "answer cancel": how the next file
+// dialog not yet answered is answered.
+bool act_answer(script_context& ctx, std::string_view arg, std::string& message) {
+  std::string_view file;
+  std::string_view what = first_word(arg, file);
+  dialog_answer_kind kind;
+  if (what == "cancel" && file.empty()) {
+    kind = dialog_answer_kind::cancel;
+  } else if ((what == "open" || what == "save") && !file.empty()) {
+    kind = what == "open" ? dialog_answer_kind::open : dialog_answer_kind::save;
+  } else {
+    message = "answer: \"open FILE\", \"save FILE\" or \"cancel\" must follow";
+    return false;
+  }
+  std::string path = kind == dialog_answer_kind::cancel ? std::string() : resolve(ctx, file);
+  return queue_dialog_answer(kind, path, ctx.line, message);
+}
+
 bool message_has(const host_message& m, const wstr& text) {
   if (m.title.find(text) != wstr::npos) return true;
   for (const wstr& line : m.lines)
@@ -189,8 +209,9 @@ struct action {
   action_proc proc;
 };
 const action actions[] = {
-    {"open", act_open},     {"sort", act_sort}, {"game", act_game},     {"rclick", act_rclick},
-    {"choose", act_choose}, {"save", act_save}, {"expect", act_expect}, {"print", act_print},
+    {"open", act_open},     {"sort", act_sort},     {"game", act_game},
+    {"rclick", act_rclick}, {"choose", act_choose}, {"save", act_save},
+    {"expect", act_expect}, {"print", act_print},   {"answer", act_answer},
 };
 
 }  // namespace
@@ -198,8 +219,12 @@ const action actions[] = {
 bool run_script(std::string_view text, const std::string& name, const std::string& folder,
                 std::ostream& out, std::string& message) {
   script_context ctx{folder, &out, {}};
-  take_messages();  // only what this script causes counts
-  int line_no = 0;
+  take_messages();  // only what this script causes and answers counts
+  int unused_line;
+  std::string unused;
+  clear_dialog_answers(unused_line, unused);
+  answer_file_dialogs();
+  int& line_no = ctx.line;
   size_t pos = 0;
   while (pos < text.size()) {
     size_t end = text.find('\n', pos);
@@ -220,10 +245,17 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
     } else {
       ok = found->proc(ctx, arg, why);
     }
+    // A dialog answered wrongly fails the action during which it was shown.
+    if (take_dialog_fault(why)) ok = false;
     if (!ok) {
       message = name + ":" + std::to_string(line_no) + ": " + why;
+      clear_dialog_answers(unused_line, unused);
       return false;
     }
+  }
+  if (!clear_dialog_answers(unused_line, unused)) {
+    message = name + ":" + std::to_string(unused_line) + ": " + unused;
+    return false;
   }
   return true;
 }

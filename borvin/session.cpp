@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "filedialogs.h"
 #include "mainwin.h"
 #include "pgn.h"
 #include "services.h"
@@ -136,6 +137,7 @@ bool start_session(const session_options& options, std::string& message) {
   set_message_output(options.messages);
   if (!prepare_home(options, message)) return false;
   if (!create_main_window(message)) return false;
+  answer_file_dialogs();  // unanswered dialogs are cancelled and reported
   std::string plugin = options.plugin.empty() ? default_plugin_path() : options.plugin;
   if (!load_plugin(plugin, message)) {
     destroy_main_window();

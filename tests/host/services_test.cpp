@@ -9,10 +9,13 @@
 #include <iterator>
 #include <sstream>
 
+#include <commdlg.h>
+
 #include "mainwin.h"
 #include "script.h"
 #include "services.h"
 #include "session.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -33,6 +36,29 @@ void WINAPI tag_white_command() {
   service<TMessageLine>(SVC_MESSAGE_LINE)(lines, U16("OK"));
   service<TMessageWindow>(SVC_MESSAGE_WINDOW)(nullptr, U16("Tagged \u0438\u0433\u0440\u043e\u043a"),
                                               -1, 0);
+}
+
+// The fake plug-in's file commands: ask for a file as the real one does and
+// report the answer: the chosen name, or that the dialog was cancelled.
+void ask_for_file(bool save) {
+  WCHAR file[MAX_PATH] = {};
+  OPENFILENAMEW ofn = {};
+  ofn.lStructSize = sizeof ofn;
+  ofn.lpstrFile = file;
+  ofn.nMaxFile = MAX_PATH;
+  ofn.lpstrTitle = save ? U16("Save list") : U16("Open list");
+  ofn.Flags = save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST;
+  BOOL chosen = save ? GetSaveFileNameW(&ofn) : GetOpenFileNameW(&ofn);
+  void* lines = service<THostValue>(SVC_HOST_OBJECT)(OBJ_MESSAGE_LINES);
+  service<TMessageLine>(SVC_MESSAGE_LINE)(lines, nullptr);
+  service<TMessageLine>(SVC_MESSAGE_LINE)(lines, chosen ? file : U16("cancelled"));
+  service<TMessageWindow>(SVC_MESSAGE_WINDOW)(nullptr, ofn.lpstrTitle, -1, 0);
+}
+void WINAPI open_list_command() {
+  ask_for_file(false);
+}
+void WINAPI save_list_command() {
+  ask_for_file(true);
 }
 
 class Host : public ::testing::Test {
@@ -63,6 +89,16 @@ class Host : public ::testing::Test {
     AppendMenuW(sub, MF_SEPARATOR, 0, nullptr);
     ASSERT_TRUE(InsertMenuW(host, HOST_COMMAND_57, MF_BYCOMMAND | MF_POPUP,
                             reinterpret_cast<UINT_PTR>(sub), U16("Players")));
+  }
+  // Adds "Open list..." and "Save list..." to the fake plug-in's submenu.
+  void add_file_commands() {
+    HMENU sub = player_submenu();
+    ASSERT_NE(sub, nullptr);
+    WORD record[4] = {};
+    INT open_id = service<TRegisterCommand>(SVC_COMMAND)(record, open_list_command);
+    INT save_id = service<TRegisterCommand>(SVC_COMMAND)(record, save_list_command);
+    AppendMenuW(sub, MF_STRING, static_cast<UINT_PTR>(open_id), U16("Open list..."));
+    AppendMenuW(sub, MF_STRING, static_cast<UINT_PTR>(save_id), U16("Save list..."));
   }
   std::string write(const char* name, const std::string& text) {
     std::string path = (dir_ / name).string();
@@ -175,13 +211,53 @@ TEST_F(Host, ScriptOpensChoosesExpectsAndSaves) {
       "[White \"Ivanov\"]\n[Black \"?\"]\n[Result \"*\"]\n[WhiteElo \"2400\"]\n\n1. e4 *\n\n");
 }
 
+TEST_F(Host, ScriptAnswersFileDialogsInOrder) {
+  install_fake_plugin();
+  add_file_commands();
+  write("list.txt", "1\n");
+  std::filesystem::create_directories(dir_ / "out");
+  std::ostringstream out;
+  std::string message;
+  ASSERT_TRUE(
+      run_script("answer open list.txt\n"
+                 "answer cancel\n"
+                 "answer save out/new list.txt\n"
+                 "choose Open list...\n"
+                 "choose Open list...\n"
+                 "choose Save list...\n"
+                 "expect message Open list\n"
+                 "expect message cancelled\n"
+                 "expect message Save list\n",
+                 "t.script", dir_.string(), out, message))
+      << message;
+  std::string chosen = winapi_to_windows_path((dir_ / "list.txt").string());
+  std::string saved = winapi_to_windows_path((dir_ / "out" / "new list.txt").string());
+  EXPECT_EQ(chosen.find('/'), std::string::npos) << chosen;
+  EXPECT_EQ(printed_.str(), "message: Open list\n  " + chosen +
+                                "\n"
+                                "message: Open list\n  cancelled\n"
+                                "message: Save list\n  " +
+                                saved + "\n");
+
+  // With no answer queued the dialog is cancelled and the user is told.
+  ::testing::internal::CaptureStderr();
+  bool done = run_script("choose Open list...\nexpect message cancelled\n", "t.script",
+                         dir_.string(), out, message);
+  std::string err = ::testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(done) << message;
+  EXPECT_EQ(err,
+            "borvin-host: the plug-in's open file dialog \"Open list\" was cancelled: no answer "
+            "was given for it\n");
+}
+
 TEST_F(Host, ScriptErrorsNameTheLine) {
   install_fake_plugin();
+  add_file_commands();
   write("games.pgn", "[White \"A\"]\n\n*\n\n");
   write("bad.pgn", "[White \"A\"\n");
   struct Case {
     const char* script;
-    const char* error;
+    std::string error;
   };
   const Case cases[] = {
       {"open games.pgn\nfly\n", "s:2: unknown action \"fly\""},
@@ -191,6 +267,16 @@ TEST_F(Host, ScriptErrorsNameTheLine) {
       {"open games.pgn\nexpect message x\n", "s:2: expected a message"},
       {"open games.pgn\ngame 0\nchoose 0\nexpect failure Elo\n", "s:4: message \"Tagged"},
       {"game x\n", "s:1: game: a game number is needed"},
+      {"answer save x.pgn\nanswer open games.pgn\nchoose Open list...\n",
+       "s:3: the plug-in showed an open file dialog, but the answer of line 1 is for a save"},
+      {"answer open games.pgn\n\nchoose Save list...\n", "s:3: the plug-in showed a save"},
+      {"answer open missing.txt\nchoose Open list...\n",
+       "s:2: the open file dialog needs an existing file, but "},
+      {"answer cancel\nanswer open games.pgn\nanswer cancel\nchoose Open list...\n",
+       "s:2: answer open " + (dir_ / "games.pgn").string() +
+           " was never used: no file dialog asked for it (1 more after it)"},
+      {"answer open\n", "s:1: answer: \"open FILE\", \"save FILE\" or \"cancel\" must follow"},
+      {"answer cancel now\n", "s:1: answer: "},
   };
   for (const Case& c : cases) {
     std::ostringstream out;
