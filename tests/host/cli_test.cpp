@@ -63,7 +63,12 @@ class Cli : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
-  static std::string q(const fs::path& path) { return "'" + path.string() + "'"; }
+  static std::string q(const fs::path& path) {
+    std::string quoted = "'";  // built in steps: g++ 12 warns wrongly on "'" + ... + "'"
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
+  }
 
   fs::path host_, samples_, dir_, home_;
 };
@@ -72,17 +77,23 @@ const std::vector<std::string> FOUR_FIXED_ITEMS = {"0\tДобавить теги
                                                    "2\t----", "3\tНастройки..."};
 
 TEST_F(Cli, MenuOfASampleGameHasElevenItemsWithItsNames) {
+  // Names are Windows-1251 in the file and UTF-8 on the terminal.
+  fs::path cyrillic = write("cyrillic.pgn",
+                            "[White \"\xCA\xEE\xE2\xE0\xEB\xB8\xE2, \xC8\xE3\xEE\xF0\xFC\"]\n"
+                            "[Black \"Wilson, K.\"]\n\n1. e4 e5 *\n\n");
   struct Case {
+    fs::path file;
     const char* game;
     const char* white;
     const char* black;
   };
   const Case cases[] = {
-      {"0", "Lindqvist, Erik", "Okafor, Samuel"},
-      {"7", "Ковалёв, Игорь", "Brennan, T."},  // Windows-1251 in the file
+      {samples_, "0", "Vikoson, Jari Johan", "Okafor, Daniel"},
+      {samples_, "7", "Petrov, Vladimir", "Wilson, K."},
+      {cyrillic, "0", "Ковалёв, Игорь", "Wilson, K."},
   };
   for (const Case& c : cases) {
-    run_result r = run("menu " + q(samples_) + " --game " + c.game);
+    run_result r = run("menu " + q(c.file) + " --game " + c.game);
     ASSERT_EQ(r.code, 0) << r.err;
     std::vector<std::string> lines = lines_of(r.out);
     ASSERT_EQ(lines.size(), 11u) << r.out;
