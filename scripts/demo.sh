@@ -14,3 +14,7 @@ echo "== Importing examples/players_list_sample.txt into $home/plugins/players.d
 echo
 echo "== Player submenu of game 0 of examples/games.pgn"
 "$bin/borvin-host" --home "$home" menu examples/games.pgn --game 0
+echo
+echo "== Candidates for game 0's players in the imported list (exact name search)"
+"$bin/fidelist" --home "$home" search "Vikoson, Jari Johan" "Okafor, Daniel" |
+  iconv -f cp1251 -t utf-8
