@@ -7,6 +7,7 @@
 #include "playerlist/btfile.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -122,23 +123,33 @@ void bytefile::flush_buffer() {
   modified = false;
 }
 
-void bytefile::write_byte(uint8_t value) {
-  if (buffer_pos >= BUFFER_SIZE) flush_buffer();
-  ++buffer_pos;
-  ++position;
-  uint8_t& slot = buffer[buffer_pos - 1];
-  // Only a byte that differs from valid file content marks the buffer.
-  if (modified || slot != value || buffer_pos > buffer_fill) modified = true;
-  slot = value;
-  if (buffer_pos > buffer_fill) buffer_fill = buffer_pos;
+void bytefile::write_bytes_slowly(const uint8_t* data, size_t size) {
+  while (size > 0) {
+    if (buffer_pos >= BUFFER_SIZE) flush_buffer();
+    size_t room = std::min<size_t>(size, static_cast<size_t>(BUFFER_SIZE - buffer_pos));
+    put(data, room);
+    data += room;
+    size -= room;
+  }
 }
 
-uint8_t bytefile::read_byte() {
-  if (buffer_pos >= buffer_fill) flush_buffer();
-  if (buffer_pos >= buffer_fill || error) return 0;
-  ++buffer_pos;
-  ++position;
-  return buffer[buffer_pos - 1];
+void bytefile::read_bytes_slowly(uint8_t* data, size_t size) {
+  while (size > 0) {
+    size_t ready = static_cast<size_t>(buffer_fill - buffer_pos);
+    if (ready == 0 || error) {
+      // The end of the buffer, the end of the file or a damaged file: one
+      // byte at a time, as read_byte treats each of them.
+      *data++ = read_byte();
+      --size;
+      continue;
+    }
+    size_t take = std::min(size, ready);
+    std::memcpy(data, buffer + buffer_pos, take);
+    buffer_pos += static_cast<int32_t>(take);
+    position += static_cast<int32_t>(take);
+    data += take;
+    size -= take;
+  }
 }
 
 void bytefile::seek(int32_t offset) {
@@ -166,44 +177,11 @@ bool bytefile::eof() {
   return offset >= size;
 }
 
-void bytefile::write_bool(bool value) {
-  write_byte(value ? 1 : 0);
-}
-
-bool bytefile::read_bool() {
-  return read_byte() != 0;
-}
-
-void bytefile::write_word(int32_t value) {
-  write_byte(static_cast<uint8_t>((value >> 8) & 0xFF));
-  write_byte(static_cast<uint8_t>(value & 0xFF));
-}
-
-uint16_t bytefile::read_word() {
-  uint16_t high = read_byte();
-  uint16_t low = read_byte();
-  return static_cast<uint16_t>(high * 256 + low);
-}
-
-void bytefile::write_int32(int32_t value) {
-  uint32_t bits = static_cast<uint32_t>(value);
-  write_byte(static_cast<uint8_t>(bits >> 24));
-  write_byte(static_cast<uint8_t>(bits >> 16));
-  write_byte(static_cast<uint8_t>(bits >> 8));
-  write_byte(static_cast<uint8_t>(bits));
-}
-
-int32_t bytefile::read_int32() {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i) bits = (bits << 8) | read_byte();
-  return static_cast<int32_t>(bits);
-}
-
 void bytefile::write_string(std::string_view value) {
   // The length byte always matches the bytes that follow.
   size_t length = std::min<size_t>(value.size(), 255);
   write_byte(static_cast<uint8_t>(length));
-  for (size_t i = 0; i < length; ++i) write_byte(static_cast<uint8_t>(value[i]));
+  if (length > 0) write_bytes(reinterpret_cast<const uint8_t*>(value.data()), length);
 }
 
 void bytefile::read_string(std::string& value) {
@@ -213,6 +191,13 @@ void bytefile::read_string(std::string& value) {
     error = true;
     length = 0;
   }
+  if (!error && length <= buffer_fill - buffer_pos) {
+    // The whole string lies in the buffer: taken from there in one copy.
+    value.assign(reinterpret_cast<const char*>(buffer + buffer_pos), static_cast<size_t>(length));
+    buffer_pos += length;
+    position += length;
+    return;
+  }
   value.assign(static_cast<size_t>(length), '\0');
-  for (int32_t i = 0; i < length; ++i) value[i] = static_cast<char>(read_byte());
+  if (length > 0) read_bytes(reinterpret_cast<uint8_t*>(value.data()), static_cast<size_t>(length));
 }

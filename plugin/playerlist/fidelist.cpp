@@ -30,14 +30,28 @@ void read_record(bytefile& file, fideitem& item) {
   item.birth_year = file.read_word();
 }
 
+// Writes the same bytes as write_int32 of fide_id, write_string of the name,
+// write_word of elo, write_byte of sex, title and federation and write_word
+// of birth_year, laid out here and handed to the file in one piece.
 void write_record(bytefile& file, const fideitem& item) {
-  file.write_int32(item.fide_id);
-  file.write_string(item.name);
-  file.write_word(item.elo);
-  file.write_byte(item.sex);
-  file.write_byte(item.title);
-  file.write_byte(item.federation);
-  file.write_word(item.birth_year);
+  uint8_t record[MIN_RECORD_SIZE + 255];
+  const uint32_t id = static_cast<uint32_t>(item.fide_id);
+  const size_t length = std::min<size_t>(item.name.size(), 255);
+  record[0] = static_cast<uint8_t>(id >> 24);
+  record[1] = static_cast<uint8_t>(id >> 16);
+  record[2] = static_cast<uint8_t>(id >> 8);
+  record[3] = static_cast<uint8_t>(id);
+  record[4] = static_cast<uint8_t>(length);
+  bytefile_copy(record + 5, reinterpret_cast<const uint8_t*>(item.name.data()), length);
+  uint8_t* tail = record + 5 + length;
+  tail[0] = static_cast<uint8_t>(item.elo >> 8);
+  tail[1] = static_cast<uint8_t>(item.elo);
+  tail[2] = item.sex;
+  tail[3] = item.title;
+  tail[4] = item.federation;
+  tail[5] = static_cast<uint8_t>(item.birth_year >> 8);
+  tail[6] = static_cast<uint8_t>(item.birth_year);
+  file.write_bytes(record, MIN_RECORD_SIZE + length);
 }
 
 }  // namespace
@@ -76,7 +90,16 @@ bool save_players(const std::string& path) {
     bytefile file(fresh, false);
     if (!file.error) {
       file.write_int32(static_cast<int32_t>(fideitems.size()));
-      for (const fideitem& item : fideitems) write_record(file, item);
+      // The names lie in memory in the order of the rating list, not of the
+      // sorted list: each is fetched some records ahead of its turn.
+      constexpr size_t AHEAD = 32;
+      const size_t count = fideitems.size();
+      for (size_t i = 0; i < count; ++i) {
+#if defined(__GNUC__)
+        if (i + AHEAD < count) __builtin_prefetch(fideitems[i + AHEAD].name.data());
+#endif
+        write_record(file, fideitems[i]);
+      }
       written = file.flush();
     }
   }

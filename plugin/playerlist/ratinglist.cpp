@@ -10,6 +10,7 @@
 #include <commdlg.h>
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -43,15 +44,19 @@ std::string_view field(std::string_view line, size_t column, size_t width) {
   return line.substr(column, width);
 }
 
-// `text` without its trailing blanks. Most of a name field is blanks, so
-// they are skipped eight at a time.
+// `text` without its trailing blanks. Most of a name field is blanks, so it
+// is looked at eight bytes at a time from its end: the first word that is
+// not all blanks holds the last character of the name, and the position of
+// its highest differing byte says where that character is.
 std::string_view without_trailing_blanks(std::string_view text) {
+  static_assert(std::endian::native == std::endian::little, "the word's last byte is its highest");
   constexpr uint64_t BLANKS = 0x2020202020202020ull;
   size_t end = text.size();
   while (end >= 8) {
     uint64_t chunk;
     std::memcpy(&chunk, text.data() + end - 8, 8);
-    if (chunk != BLANKS) break;
+    chunk ^= BLANKS;
+    if (chunk != 0) return text.substr(0, end - static_cast<size_t>(std::countl_zero(chunk)) / 8);
     end -= 8;
   }
   while (end > 0 && text[end - 1] == ' ') --end;
@@ -80,12 +85,32 @@ int32_t leading_id(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
+// The three characters of a title field as one number, first character lowest.
+constexpr uint32_t title_key(const char (&text)[4]) {
+  return uint32_t{uint8_t(text[0])} | uint32_t{uint8_t(text[1])} << 8 |
+         uint32_t{uint8_t(text[2])} << 16;
+}
+
 uint8_t title_code(std::string_view title) {
-  static constexpr std::string_view TITLES[] = {"GM ", "IM ", "FM ", "WGM", "WIM", "WFM"};
-  for (uint8_t i = 0; i < std::size(TITLES); ++i) {
-    if (title == TITLES[i]) return i;
+  if (title.size() != TITLE_WIDTH) return 6;
+  const uint32_t key = uint32_t{uint8_t(title[0])} | uint32_t{uint8_t(title[1])} << 8 |
+                       uint32_t{uint8_t(title[2])} << 16;
+  switch (key) {
+    case title_key("GM "):
+      return 0;
+    case title_key("IM "):
+      return 1;
+    case title_key("FM "):
+      return 2;
+    case title_key("WGM"):
+      return 3;
+    case title_key("WIM"):
+      return 4;
+    case title_key("WFM"):
+      return 5;
+    default:
+      return 6;
   }
-  return 6;
 }
 
 // Cuts the file into lines and hands each (without its line ending) to
@@ -126,6 +151,15 @@ void read_lines(HANDLE file, const std::string& path, Take&& take) {
   if (!pending.empty()) finish(pending);
 }
 
+// Asks for the memory at `address` to be brought into the cache.
+inline void prefetch(const void* address) {
+#if defined(__GNUC__)
+  __builtin_prefetch(address);
+#else
+  (void)address;
+#endif
+}
+
 // Closes a file handle on every way out.
 struct file_closer {
   HANDLE file;
@@ -142,8 +176,8 @@ bool parse_rating_line(std::string_view line, fideitem& item) {
   item.fide_id = leading_id(line);
   item.federation =
       static_cast<uint8_t>(federation_index(field(line, FEDERATION_COLUMN, FEDERATION_WIDTH)));
-  std::string_view sex = field(line, SEX_COLUMN, 1);
-  item.sex = sex == "F" ? 1 : sex == "M" ? 0 : 2;
+  const char sex = SEX_COLUMN < line.size() ? line[SEX_COLUMN] : ' ';
+  item.sex = sex == 'F' ? 1 : sex == 'M' ? 0 : 2;
   item.title = title_code(field(line, TITLE_COLUMN, TITLE_WIDTH));
   item.elo = static_cast<uint16_t>(leading_number(field(line, ELO_COLUMN, NUMBER_WIDTH)));
   item.birth_year =
@@ -182,24 +216,31 @@ void read_rating_list(const std::string& path) {
 void sort_by_elo() {
   // Counting sort over every possible rating, stable, highest first.
   constexpr size_t VALUES = 65536;
+  const size_t count = fideitems.size();
   std::vector<uint32_t> first(VALUES + 1, 0);
   for (const fideitem& item : fideitems) ++first[VALUES - 1 - item.elo];
   // first[k]: where the records of the k-th highest rating value begin.
   uint32_t place = 0;
   for (uint32_t& slot : first) {
-    uint32_t count = slot;
+    uint32_t records = slot;
     slot = place;
-    place += count;
+    place += records;
   }
   // source[d]: the record that goes to place d. The sorted list is then
-  // written front to back, in one pass over fresh memory.
-  std::vector<uint32_t> source(fideitems.size());
-  for (size_t i = 0; i < fideitems.size(); ++i) {
+  // written front to back, in one pass over fresh memory, each record moved
+  // once. Its records are gathered from all over the former list, so each
+  // is fetched some places ahead of its move.
+  std::vector<uint32_t> source(count);
+  for (size_t i = 0; i < count; ++i) {
     source[first[VALUES - 1 - fideitems[i].elo]++] = static_cast<uint32_t>(i);
   }
+  constexpr size_t AHEAD = 32;
   std::vector<fideitem> sorted;
-  sorted.reserve(fideitems.size());
-  for (uint32_t from : source) sorted.push_back(std::move(fideitems[from]));
+  sorted.reserve(count);
+  for (size_t d = 0; d < count; ++d) {
+    if (d + AHEAD < count) prefetch(&fideitems[source[d + AHEAD]]);
+    sorted.push_back(std::move(fideitems[source[d]]));
+  }
   fideitems.swap(sorted);
   invalidate_name_index();
 }
