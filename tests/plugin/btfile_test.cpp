@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <winapi_ext.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -130,6 +131,48 @@ TEST_F(BytefileTest, ReadsAcrossBlockBoundaries) {
     ASSERT_EQ(f.read_byte(), data[i]) << "byte " << i;
   }
   EXPECT_TRUE(f.eof());
+}
+
+// Runs of bytes behave exactly like the same bytes one at a time: the same
+// file, the same buffer state after every run, across block boundaries.
+TEST_F(BytefileTest, RunsOfBytesMatchSingleBytes) {
+  bytes data(5000);
+  for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<uint8_t>(i * 13 + 5);
+  for (size_t run : {1, 7, 2047, 2048, 2049, 4100}) {
+    std::string single_path = winapi_to_windows_path(dir.path("single.bin"));
+    {
+      bytefile runs(path, false), single(single_path, false);
+      for (size_t at = 0; at < data.size(); at += run) {
+        size_t n = std::min(run, data.size() - at);
+        runs.write_bytes(data.data() + at, n);
+        for (size_t i = 0; i < n; ++i) single.write_byte(data[at + i]);
+        ASSERT_EQ(runs.buffer_pos, single.buffer_pos) << run << " at " << at;
+        ASSERT_EQ(runs.buffer_fill, single.buffer_fill) << run << " at " << at;
+        ASSERT_EQ(runs.position, single.position) << run << " at " << at;
+      }
+    }
+    ASSERT_EQ(contents(), data) << run;
+
+    bytefile f(path, true);  // a read runs 3 bytes past the end
+    bytes back(data.size() + 3, 0xAA);
+    for (size_t at = 0; at < back.size(); at += run) {
+      f.read_bytes(back.data() + at, std::min(run, back.size() - at));
+    }
+    bytes expected = data;
+    expected.insert(expected.end(), 3, 0);
+    EXPECT_EQ(back, expected) << run;
+    EXPECT_TRUE(f.eof()) << run;
+  }
+}
+
+TEST_F(BytefileTest, RewritingARunOfTheSameBytesWritesNothing) {
+  bytes data(3000, 0x42);
+  put(data);
+  bytefile f(path, true);
+  f.write_bytes(data.data(), data.size());
+  EXPECT_FALSE(f.modified);
+  f.write_bytes(data.data(), 1);  // one byte past the end of the file
+  EXPECT_TRUE(f.modified);
 }
 
 // The file is changed behind the object's back after it loaded its blocks: a
