@@ -3,11 +3,13 @@
 //   import (read, sort, write players.dat)  vs  wc -l LIST
 //   load_players of that players.dat        vs  cat players.dat
 // and the peak memory of a process that has loaded the list, against the size
-// of players.dat. The load is measured in a child process (this program
+// of players.dat; then what the machine charges for the unavoidable parts
+// (fresh memory, 2048-byte block I/O). The load is measured in a child process (this program
 // started again with --load-only), so the import's memory does not count.
 //
 //   playerlist_bench [--players N] [--seed S] [--dir DIR] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
+#include <windows.h>
 #include <winapi_ext.h>
 
 #include <algorithm>
@@ -83,6 +85,40 @@ int load_only(const std::string& path) {
   std::printf("%.6f %lld %lld %zu\n", elapsed, static_cast<long long>(before),
               static_cast<long long>(peak_memory()), fideitems.size());
   return 0;
+}
+
+// Time to touch `bytes` of memory the process never used before: one page
+// fault per page. Where this is slow (some virtual machines), it bounds every
+// step that builds a list in fresh memory.
+double first_touch_seconds(size_t bytes) {
+  auto start = clock_type::now();
+  std::vector<char> memory(bytes);  // zero-filled: every page is written once
+  volatile char sink = memory[bytes / 2];
+  (void)sink;
+  return seconds_since(start);
+}
+
+// Time to read or write `bytes` of `path` in 2048-byte blocks through the
+// Windows file functions, one call per block as bytefile makes them: the
+// floor of players.dat's load and save.
+double block_io_seconds(const std::string& path, int64_t bytes, bool write) {
+  HANDLE file = write ? CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr)
+                      : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                                    OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 0;
+  char block[2048] = {};
+  auto start = clock_type::now();
+  DWORD done = 0;
+  for (int64_t left = bytes; left > 0; left -= sizeof(block)) {
+    DWORD size = static_cast<DWORD>(std::min<int64_t>(left, sizeof(block)));
+    BOOL ok = write ? WriteFile(file, block, size, &done, nullptr)
+                    : ReadFile(file, block, size, &done, nullptr);
+    if (!ok || done == 0) break;
+  }
+  double elapsed = seconds_since(start);
+  CloseHandle(file);
+  return elapsed;
 }
 
 std::string shell_quote(const std::string& s) {
@@ -204,6 +240,26 @@ int main(int argc, char** argv) {
 
   std::printf("peak memory of the import (former list, new list and the sort's copy): %.1f MB\n",
               static_cast<double>(import_peak) / 1e6);
+
+  // What the machine itself charges for the work that cannot be avoided.
+  const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
+  const fs::path scratch = work / "plugins" / "blocks.tmp";
+  const double list_memory = static_cast<double>(peak - base);
+  double touch = 1e30, block_write = 1e30, block_read = 1e30;
+  for (int i = 0; i < repeat; ++i) {
+    touch = std::min(touch, first_touch_seconds(static_cast<size_t>(list_memory)));
+    block_write = std::min(block_write, block_io_seconds(windows_path(scratch), dat_bytes, true));
+    block_read = std::min(block_read, block_io_seconds(windows_path(dat), dat_bytes, false));
+  }
+  fs::remove(scratch);
+  std::printf("\n%-50s %7s\n", "limits on this machine (best of runs)", "seconds");
+  std::printf("%-50s %7.3f\n",
+              ("first touch of " + std::to_string(int(list_memory / 1e6)) +
+               " MB (the loaded list's memory)")
+                  .c_str(),
+              touch);
+  std::printf("%-50s %7.3f\n", "players.dat in 2048-byte writes", block_write);
+  std::printf("%-50s %7.3f\n", "players.dat in 2048-byte reads", block_read);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;
