@@ -18,38 +18,52 @@ bool is_open(HANDLE file) {
   return file != INVALID_HANDLE_VALUE && file != nullptr;
 }
 
-// Moves the file to an absolute offset.
-void move_to(HANDLE file, int32_t offset) {
-  SetFilePointer(file, offset, nullptr, FILE_BEGIN);
+}  // namespace
+
+// The handle's offset is remembered, so a block that follows the previous
+// one costs no call to move the file.
+void bytefile::move_to(int32_t offset) {
+  if (!is_open(file) || handle_offset == offset) return;
+  bool moved = SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
+  handle_offset = moved ? offset : -1;
 }
 
-// Reads up to `size` bytes at the file's current offset; the number read, 0 on
-// a failure or at the end of the file.
-int32_t read_block(HANDLE file, uint8_t* buffer, int32_t size) {
+// Reads up to BUFFER_SIZE bytes at `offset` into the buffer; the number read,
+// 0 on a failure or at the end of the file.
+int32_t bytefile::read_block(int32_t offset) {
   if (!is_open(file)) return 0;
+  move_to(offset);
   DWORD got = 0;
-  if (!ReadFile(file, buffer, static_cast<DWORD>(size), &got, nullptr)) return 0;
+  if (!ReadFile(file, buffer, static_cast<DWORD>(BUFFER_SIZE), &got, nullptr)) {
+    handle_offset = -1;
+    return 0;
+  }
+  if (handle_offset >= 0) handle_offset += static_cast<int32_t>(got);
   return static_cast<int32_t>(got);
 }
 
-// Writes `size` bytes at `offset` once; true when all of them were written.
-bool write_block(HANDLE file, int32_t offset, const uint8_t* buffer, int32_t size) {
+// Writes the buffer's `buffer_fill` bytes at `offset` once; true when all of
+// them were written.
+bool bytefile::write_block(int32_t offset) {
   if (!is_open(file)) return false;
-  move_to(file, offset);
+  move_to(offset);
   DWORD written = 0;
-  if (!WriteFile(file, buffer, static_cast<DWORD>(size), &written, nullptr)) return false;
-  return written == static_cast<DWORD>(size);
+  BOOL ok = WriteFile(file, buffer, static_cast<DWORD>(buffer_fill), &written, nullptr);
+  if (!ok)
+    handle_offset = -1;
+  else if (handle_offset >= 0)
+    handle_offset += static_cast<int32_t>(written);
+  written_end = std::max(written_end, offset + static_cast<int32_t>(written));
+  return ok && written == static_cast<DWORD>(buffer_fill);
 }
 
 // write_block, tried up to WRITE_ATTEMPTS times until one attempt writes it all.
-bool write_block_retrying(HANDLE file, int32_t offset, const uint8_t* buffer, int32_t size) {
+bool bytefile::write_block_retrying(int32_t offset) {
   for (int attempt = 0; attempt < WRITE_ATTEMPTS; ++attempt) {
-    if (write_block(file, offset, buffer, size)) return true;
+    if (write_block(offset)) return true;
   }
   return false;
 }
-
-}  // namespace
 
 bytefile::bytefile(const std::string& path, bool open_existing) {
   bool failed = false;
@@ -74,7 +88,7 @@ bytefile::bytefile(const std::string& path, bool open_existing) {
       file = INVALID_HANDLE_VALUE;
       failed = true;
     }
-    buffer_fill = read_block(file, buffer, BUFFER_SIZE);
+    buffer_fill = read_block(0);
   } else {
     file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -84,6 +98,7 @@ bytefile::bytefile(const std::string& path, bool open_existing) {
     }
     buffer_fill = 0;
     known_size = 0;
+    created = true;
   }
   buffer_pos = 0;
   position = 0;
@@ -94,13 +109,13 @@ bytefile::bytefile(const std::string& path, bool open_existing) {
 bytefile::~bytefile() {
   // One write of a modified buffer, unchecked; callers that must know whether
   // it reached the file call flush() first.
-  if (modified) write_block(file, position - buffer_pos, buffer, buffer_fill);
+  if (modified) write_block(position - buffer_pos);
   if (is_open(file)) CloseHandle(file);
 }
 
 bool bytefile::flush() {
   if (modified) {
-    if (write_block_retrying(file, position - buffer_pos, buffer, buffer_fill)) {
+    if (write_block_retrying(position - buffer_pos)) {
       modified = false;
     } else {
       write_failed = true;
@@ -113,12 +128,11 @@ bool bytefile::flush() {
 // if it changed, then loads the block that starts at `position`.
 void bytefile::flush_buffer() {
   // After the last attempt the block is given up; the file may then be short.
-  if (modified && !write_block_retrying(file, position - buffer_pos, buffer, buffer_fill)) {
-    write_failed = true;
-  }
+  if (modified && !write_block_retrying(position - buffer_pos)) write_failed = true;
   known_size = std::max(known_size, position);
-  if (is_open(file)) move_to(file, position);
-  buffer_fill = read_block(file, buffer, BUFFER_SIZE);
+  // A file this object created holds nothing beyond what it wrote, so a
+  // file written front to back reads no empty block after each write.
+  buffer_fill = created && position >= written_end ? 0 : read_block(position);
   buffer_pos = 0;
   modified = false;
 }
@@ -158,13 +172,12 @@ void bytefile::seek(int32_t offset) {
     buffer_pos = static_cast<int32_t>(in_buffer);
   } else {
     if (modified) {
-      if (!write_block(file, position - buffer_pos, buffer, buffer_fill)) write_failed = true;
+      if (!write_block(position - buffer_pos)) write_failed = true;
     }
     // The buffer now mirrors the block at `offset`, which the file holds.
     modified = false;
-    if (is_open(file)) move_to(file, offset);
     buffer_pos = 0;
-    buffer_fill = read_block(file, buffer, BUFFER_SIZE);
+    buffer_fill = read_block(offset);
   }
   position = offset;
 }

@@ -66,7 +66,17 @@ class bytefile final {
   bool flush();
 
  private:
+  // The file handle's offset, -1 when unknown (after a failed call).
+  int32_t handle_offset = 0;
+  // Created (emptied) by this object, and the end of what it wrote there.
+  bool created = false;
+  int32_t written_end = 0;
+
   void flush_buffer();
+  void move_to(int32_t offset);
+  int32_t read_block(int32_t offset);
+  bool write_block(int32_t offset);
+  bool write_block_retrying(int32_t offset);
   // Takes `size` bytes into the buffer at buffer_pos; they must fit before
   // its end. Marks the buffer exactly as write_byte of each byte would.
   void put(const uint8_t* data, size_t size);
