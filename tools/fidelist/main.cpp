@@ -5,7 +5,7 @@
 #include "tool.h"
 
 int main(int argc, char** argv) {
-  CLI::App app{"The player list of player_info: import, lookup and statistics."};
+  CLI::App app{"The player list of player_info: import, lookup, statistics and name search."};
   app.require_subcommand(1);
   fidelist_options options;
   options.home = default_home();
