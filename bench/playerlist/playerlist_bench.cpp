@@ -4,8 +4,9 @@
 //   load_players of that players.dat        vs  cat players.dat
 // and the peak memory of a process that has loaded the list, against the size
 // of players.dat; then what the machine charges for the unavoidable parts
-// (fresh memory, 2048-byte block I/O). The load is measured in a child process (this program
-// started again with --load-only), so the import's memory does not count.
+// (fresh memory, 2048-byte block I/O). The load is measured in a child
+// process (this program started again with --load-only), so the import's
+// memory does not count.
 //
 //   playerlist_bench [--players N] [--seed S] [--dir DIR] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
@@ -23,6 +24,7 @@
 #include <vector>
 
 #include "genlist.h"
+#include "playerlist/btfile.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/ratinglist.h"
 
@@ -87,28 +89,28 @@ int load_only(const std::string& path) {
   return 0;
 }
 
-// Time to touch `bytes` of memory the process never used before: one page
-// fault per page. Where this is slow (some virtual machines), it bounds every
-// step that builds a list in fresh memory.
-double first_touch_seconds(size_t bytes) {
-  auto start = clock_type::now();
+// Touches `bytes` of memory the process never used before: one page fault per
+// page. Where this is slow (some virtual machines), it bounds every step that
+// builds a list in fresh memory.
+void touch_fresh_memory(size_t bytes) {
   std::vector<char> memory(bytes);  // zero-filled: every page is written once
   volatile char sink = memory[bytes / 2];
   (void)sink;
-  return seconds_since(start);
 }
 
-// Time to read or write `bytes` of `path` in 2048-byte blocks through the
+// Reads or writes `bytes` of `path` in blocks of bytefile's size through the
 // Windows file functions, one call per block as bytefile makes them: the
 // floor of players.dat's load and save.
-double block_io_seconds(const std::string& path, int64_t bytes, bool write) {
+void block_io(const std::string& path, int64_t bytes, bool write) {
   HANDLE file = write ? CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr)
                       : CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
                                     OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file == INVALID_HANDLE_VALUE) return 0;
-  char block[2048] = {};
-  auto start = clock_type::now();
+  if (file == INVALID_HANDLE_VALUE) {
+    std::cerr << "playerlist_bench: cannot open " << path << "\n";
+    std::exit(1);
+  }
+  char block[bytefile::BUFFER_SIZE] = {};
   DWORD done = 0;
   for (int64_t left = bytes; left > 0; left -= sizeof(block)) {
     DWORD size = static_cast<DWORD>(std::min<int64_t>(left, sizeof(block)));
@@ -116,9 +118,7 @@ double block_io_seconds(const std::string& path, int64_t bytes, bool write) {
                     : ReadFile(file, block, size, &done, nullptr);
     if (!ok || done == 0) break;
   }
-  double elapsed = seconds_since(start);
   CloseHandle(file);
-  return elapsed;
 }
 
 std::string shell_quote(const std::string& s) {
@@ -245,12 +245,11 @@ int main(int argc, char** argv) {
   const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
   const fs::path scratch = work / "plugins" / "blocks.tmp";
   const double list_memory = static_cast<double>(peak - base);
-  double touch = 1e30, block_write = 1e30, block_read = 1e30;
-  for (int i = 0; i < repeat; ++i) {
-    touch = std::min(touch, first_touch_seconds(static_cast<size_t>(list_memory)));
-    block_write = std::min(block_write, block_io_seconds(windows_path(scratch), dat_bytes, true));
-    block_read = std::min(block_read, block_io_seconds(windows_path(dat), dat_bytes, false));
-  }
+  const double touch =
+      best_of(repeat, [&] { touch_fresh_memory(static_cast<size_t>(list_memory)); });
+  const double block_write =
+      best_of(repeat, [&] { block_io(windows_path(scratch), dat_bytes, true); });
+  const double block_read = best_of(repeat, [&] { block_io(windows_path(dat), dat_bytes, false); });
   fs::remove(scratch);
   std::printf("\n%-50s %7s\n", "limits on this machine (best of runs)", "seconds");
   std::printf("%-50s %7.3f\n",

@@ -20,10 +20,10 @@ bool is_open(HANDLE file) {
 
 }  // namespace
 
-// The handle's offset is remembered, so a block that follows the previous
-// one costs no call to move the file.
+// Moves the open file to `offset`. The handle's offset is remembered, so a
+// block that follows the previous one costs no call to move the file.
 void bytefile::move_to(int32_t offset) {
-  if (!is_open(file) || handle_offset == offset) return;
+  if (handle_offset == offset) return;
   bool moved = SetFilePointer(file, offset, nullptr, FILE_BEGIN) != INVALID_SET_FILE_POINTER;
   handle_offset = moved ? offset : -1;
 }
