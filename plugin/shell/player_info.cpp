@@ -96,8 +96,8 @@ void refill_player_menu() {
   for (command c : PER_GAME_COMMANDS) RemoveMenu(state.submenu, item_id(c), MF_BYCOMMAND);
   std::optional<int32_t> row = current_game_row();
   if (!row) return;
-  wstr white = ansi_to_wide(game_player_name(*row, false));
-  wstr black = ansi_to_wide(game_player_name(*row, true));
+  wstr white = ansi_to_wide(game_player_name(*row, SIDE_WHITE));
+  wstr black = ansi_to_wide(game_player_name(*row, SIDE_BLACK));
   wstr on_site = wstr(U16(" на ")) + SITE_DISPLAY_NAME;
   insert_item(0, WHITE_TAGS, ADD_TAGS_FOR + white);
   insert_item(1, BLACK_TAGS, ADD_TAGS_FOR + black);

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
-#include "scratch_dir.h"
+#include "support/fake_host.h"
+#include "support/scratch_dir.h"
 #include "shell/player_info.h"
 #include "tagging/plsettings.h"
 

@@ -11,6 +11,7 @@
 #include "host/hostapi.h"
 #include "playerlist/fidecodes.h"
 #include "playerlist/fidelist.h"
+#include "playerlist/playercodes.h"
 #include "shell/usermsg.h"
 #include "tool.h"
 
@@ -111,14 +112,12 @@ std::string to_utf8(std::string_view cp1251) {
 }
 
 std::string describe_player(const fideitem& item) {
-  static const char* const TITLES[] = {"GM", "IM", "FM", "WGM", "WIM", "WFM"};
-  static const char* const SEXES[] = {"M", "F"};
   std::string text;
   text += "fide_id: " + std::to_string(item.fide_id) + "\n";
   text += "name: " + to_utf8(item.name) + "\n";
   text += "elo: " + std::to_string(item.elo) + "\n";
-  text += "title: " + std::string(item.title < 6 ? TITLES[item.title] : "-") + "\n";
-  text += "sex: " + std::string(item.sex < 2 ? SEXES[item.sex] : "-") + "\n";
+  text += "title: " + std::string(item.title < NO_TITLE ? title_text(item.title) : "-") + "\n";
+  text += "sex: " + std::string(item.sex < SEX_NOT_GIVEN ? sex_text(item.sex) : "-") + "\n";
   std::string_view code = federation_code(item.federation);
   text += "federation: " + (code.empty() ? std::string("-") : std::string(code)) + " (" +
           std::to_string(item.federation) + ")\n";
