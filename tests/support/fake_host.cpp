@@ -108,13 +108,19 @@ INT WINAPI svc_message_window(HWND owner, LPCWSTR title, INT minus_one, BYTE fai
 }
 
 void WINAPI svc_fetch_url(LPCSTR, INT) {}
-INT WINAPI svc_modal_window(LPCWSTR, INT, INT, INT, INT, HWND, WNDPROC, TPaintProc) {
-  return 0;
+INT WINAPI svc_modal_window(LPCWSTR caption, INT zero1, INT zero2, INT width, INT height,
+                            HWND parent, WNDPROC proc, TPaintProc paint) {
+  fake_host& h = fake_host::current();
+  fake_host::modal_window_call call = {caption, zero1, zero2, width, height, parent, proc, paint};
+  h.modal_windows.push_back(call);
+  return h.on_modal_window ? h.on_modal_window(call) : -1;
 }
 LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return DefWindowProcW(wnd, msg, wparam, lparam);
 }
-void WINAPI svc_host_paint(HWND, HDC) {}
+void WINAPI svc_host_paint(HWND, HDC) {
+  ++fake_host::current().host_paint_calls;
+}
 void WINAPI svc_register_button(TButInf*, LPCWSTR) {}
 void WINAPI svc_create_check_box(TCheckInf*, INT, INT, HWND) {}
 void WINAPI svc_tags_changed(INT) {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,7 +90,21 @@ struct fake_host {
     LPARAM lparam;
   };
   std::vector<window_message> main_window_messages;  // seen by the host's own procedure
-  int tags_changed_calls = 0;
+  int tags_changed_calls = 0;                        // service 52
+  int host_paint_calls = 0;                          // service 39
+
+  // ---- plug-in windows (service 37) ----
+  struct modal_window_call {
+    wstr caption;
+    INT zero1, zero2, width, height;
+    HWND parent;
+    WNDPROC proc;
+    TPaintProc paint;
+  };
+  std::vector<modal_window_call> modal_windows;
+  // Stands in for the user of a plug-in window: gets the call (already
+  // recorded) and gives what service 37 returns. Without it, 37 returns -1.
+  std::function<INT(const modal_window_call&)> on_modal_window;
 
   // ---- host objects ----
   BYTE mouse_pass = 0;              // 8
