@@ -11,6 +11,7 @@
 #include "playerlist/fidecodes.h"
 #include "support/fake_host.h"
 #include "support/list_state.h"
+#include "support/players.h"
 #include "tagging/plsettings.h"
 
 namespace {
@@ -39,18 +40,6 @@ tplay_info info(std::string name, int32_t id, uint16_t elo, uint8_t sex, uint8_t
   i.federation = fed;
   i.fide_id_too_large = too_large;
   return i;
-}
-
-fideitem player(std::string name, int32_t id, uint16_t elo, uint8_t sex, uint8_t title,
-                uint8_t fed) {
-  fideitem p;
-  p.name = std::move(name);
-  p.fide_id = id;
-  p.elo = elo;
-  p.sex = sex;
-  p.title = title;
-  p.federation = fed;
-  return p;
 }
 
 class PlayerTagsTest : public ::testing::Test {
@@ -164,8 +153,8 @@ TEST_F(PlayerTagsTest, RowOutsideTheTableReadsAsTheEmptyRecord) {
 TEST_F(PlayerTagsTest, WritesInTheFixedOrderOnlyWhatIsMissing) {
   tplsettings.save_title = tplsettings.save_sex = true;
   tplsettings.rename_to_fide = true;
-  fideitems = {player("Other, P", 1, 2000, 0, 6, 0),
-               player("Carlsen, Magnus", 1503014, 2830, 0, 0, NOR)};
+  fideitems = {make_player("Other, P", 1, 2000, 0, 6, 0),
+               make_player("Carlsen, Magnus", 1503014, 2830, 0, 0, NOR)};
   fake.set_games({{"Carlsen", "B", {{"WhiteFIDE", "7"}}}});
   tplay_info read = read_player_info(0, SIDE_WHITE);
 
@@ -191,9 +180,9 @@ TEST_F(PlayerTagsTest, SettingsDecideMissingAgainstDifferingValues) {
   // differs in every field.
   const tags held = {
       {"BlackTitle", "IM"}, {"BlackElo", "2500"}, {"BlackSex", "F"}, {"BlackCountry", "GER"}};
-  const fideitem entry = player("Player, A", 5, 2600, 0, 0, NOR);
-  const fideitem equal = player("Player, A", 5, 2500, 1, 1, GER);
-  const fideitem empty = player("Player, A", 5, 0, 2, 6, 0);
+  const fideitem entry = make_player("Player, A", 5, 2600, 0, 0, NOR);
+  const fideitem equal = make_player("Player, A", 5, 2500, 1, 1, GER);
+  const fideitem empty = make_player("Player, A", 5, 0, 2, 6, 0);
   struct write_case {
     const char* what;
     tagging_settings settings;
@@ -288,7 +277,7 @@ TEST_F(PlayerTagsTest, SettingsDecideMissingAgainstDifferingValues) {
 }
 
 TEST_F(PlayerTagsTest, RenamesOnlyWhenTheNamesDifferByteForByte) {
-  const fideitem entry = player("Carlsen, Magnus", 1, 0, 2, 6, 0);
+  const fideitem entry = make_player("Carlsen, Magnus", 1, 0, 2, 6, 0);
   struct rename_case {
     bool rename;
     std::string game_name;
