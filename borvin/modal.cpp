@@ -44,7 +44,7 @@ bool register_plugin_class() {
 }
 
 int32_t& result_cell() {
-  return *static_cast<int32_t*>(host_object(OBJ_RESULT_CELL));
+  return *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL));
 }
 
 int32_t value(INT n) {

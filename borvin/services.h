@@ -35,7 +35,7 @@ void set_message_output(std::ostream* out);
 void* WINAPI host_resolver(INT service);
 
 // The address of host object n, null for an unknown number.
-void* host_object(INT n);
+void* host_object_address(INT n);
 
 // The address of host appearance value n (host service 10002), null for an
 // unknown number. Defaults: highlight background (18) RGB(0x31, 0x6A, 0xC5)

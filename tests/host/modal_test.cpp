@@ -22,7 +22,7 @@ std::vector<wstr> rows = {U16("Alpha"), U16("Beta"), U16("Gamma"), U16("Проп
 void WINAPI pick_command() {
   last_result = pick_show(main_window(), U16("Выбор игрока"), rows);
   auto line = reinterpret_cast<TMessageLine>(host_resolver(SVC_MESSAGE_LINE));
-  void* lines = host_object(OBJ_MESSAGE_LINES);
+  void* lines = host_object_address(OBJ_MESSAGE_LINES);
   line(lines, nullptr);
   line(lines, utf8_to_utf16("row " + std::to_string(last_result)).c_str());
   reinterpret_cast<TMessageWindow>(host_resolver(SVC_MESSAGE_WINDOW))(nullptr, U16("Picked"), -1,
@@ -87,7 +87,7 @@ TEST_F(Modal, KeysMoveTheHighlightAndEnterChoosesInsideTheModalLoop) {
       "  2\tGamma | page\n"
       "  3\tПропустить\n",
       out_.str());
-  EXPECT_EQ(1, *static_cast<int32_t*>(host_object(OBJ_RESULT_CELL)));
+  EXPECT_EQ(1, *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
 }
 
 TEST_F(Modal, TheMouseChoosesOnlyByPressAndReleaseOnOneRowAndOpensLinks) {
