@@ -84,7 +84,9 @@ TEST(FederationIndex, FindsTheFirstRowWithTheWholeCode) {
   for (const auto& [code, row] : cases) EXPECT_EQ(federation_index(code), row) << code;
   // Every row but the repeated IVB is found at its own place.
   for (int row = 1; row <= FIDECODES_COUNT; ++row) {
-    if (row != 198) EXPECT_EQ(federation_index(fidecodes[row - 1].code), row);
+    if (row != 198) {
+      EXPECT_EQ(federation_index(fidecodes[row - 1].code), row);
+    }
   }
 }
 
