@@ -58,7 +58,10 @@ struct window_scope {
   int32_t outer_cell;
   ~window_scope() {
     std::erase_if(open_windows, [this](const open_window& w) { return w.wnd == wnd; });
-    if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    try {
+      if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    } catch (...) {  // a window procedure that throws while it is destroyed
+    }
     // An outer window still waits: it must not see this window's result.
     if (outer_cell == RESULT_NOT_WRITTEN) result_cell() = RESULT_NOT_WRITTEN;
   }
