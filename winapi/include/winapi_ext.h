@@ -117,8 +117,8 @@ struct winapi_gdi_count {
   int fonts = 0;
   int pens = 0;
   int brushes = 0;
-  int regions = 0;  // a window's region counts until the window is destroyed
   int dcs = 0;      // from GetDC or BeginPaint and not yet released or ended
+  int regions = 0;  // a window's region counts until the window is destroyed
   bool operator==(const winapi_gdi_count&) const = default;
 };
 WINAPI_EXPORT winapi_gdi_count winapi_gdi_live();
