@@ -3,6 +3,8 @@
 //   borvin-host [--home DIR] [--plugin PATH] script FILE
 //   borvin-host [--home DIR] [--plugin PATH] tag GAMES.pgn --game N --white|--black|--both
 //               [-o OUT.pgn] [--choose ROW | --skip]
+//   borvin-host [--home DIR] [--plugin PATH] tag-all GAMES.pgn [-o OUT.pgn]
+//               [--ambiguous ask|skip|first|stop]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -13,6 +15,7 @@
 #include "session.h"
 #include "script.h"
 #ifndef _WIN32
+#include "tagall.h"
 #include "tagcmd.h"
 #endif
 
@@ -99,6 +102,20 @@ int main(int argc, char** argv) {
   tag->callback([&] {
     if (!white && !black && !both) throw CLI::RequiredError("--white, --black or --both");
   });
+
+  // tag-all: the plug-in's batch over every game.
+  tag_all_request all_req;
+  CLI::App* tag_all = app.add_subcommand(
+      "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
+  tag_all->add_option("GAMES", all_req.pgn, "PGN file")->required();
+  tag_all->add_option("-o,--output", all_req.output,
+                      "where the games go (default: back into GAMES)");
+  std::string ambiguous = "ask";
+  tag_all
+      ->add_option("--ambiguous", ambiguous,
+                   "ambiguous names: ask on the terminal (default; skip without one), skip, take "
+                   "the first candidate, or stop the batch")
+      ->check(CLI::IsMember({"ask", "skip", "first", "stop"}));
 #endif
 
   CLI11_PARSE(app, argc, argv);
@@ -112,6 +129,13 @@ int main(int argc, char** argv) {
                                      : window_policy::terminal;
       tag_req.choose_row = choose;
       return run_tag_command(options, tag_req);
+    }
+    if (tag_all->parsed()) {
+      all_req.policy = ambiguous == "skip"    ? ambiguous_policy::skip
+                       : ambiguous == "first" ? ambiguous_policy::first
+                       : ambiguous == "stop"  ? ambiguous_policy::stop
+                                              : ambiguous_policy::ask;
+      return run_tag_all_command(options, all_req);
     }
 #endif
     return run_script_command(options, script);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <ostream>
 
+#include "buttons.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "pgn.h"
@@ -151,6 +152,7 @@ void end_session() {
   // the window is destroyed while the library is still loaded either way.
   if (plugin_stop) plugin_stop();
   destroy_main_window();
+  forget_buttons();
   if (plugin_module) FreeLibrary(plugin_module);
   plugin_module = nullptr;
   plugin_stop = nullptr;
