@@ -370,4 +370,150 @@ TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
   EXPECT_NE(slurp(skipped).find("[WhiteCountry \"NOR\"]"), std::string::npos);
 }
 
+// Games for the test plug-in's batch: four distinct names in byte order
+// "=Beta" (complete), "?Gamma" (asked), "Alpha" (two places), "Zeta";
+// "Anonymous" is not collected.
+const char BATCH_GAMES[] =
+    "[White \"Alpha\"]\n[Black \"=Beta\"]\n\n1. e4 *\n\n"
+    "[White \"?Gamma\"]\n[Black \"Alpha\"]\n\n1. d4 *\n\n"
+    "[White \"Anonymous\"]\n[Black \"Zeta\"]\n\n1. c4 *\n\n";
+
+// The FIDE tags of the written games, in file order.
+std::string fide_tags(const std::string& pgn) {
+  std::string tags;
+  for (const std::string& line : lines_of(pgn))
+    if (line.find("FIDE \"") != std::string::npos) tags += line + " ";
+  return tags;
+}
+
+TEST_F(Cli, TagAllAnswersTheBatchWindowsByPolicyAndSummarises) {
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    const char* policy;
+    const char* tags;
+    const char* summary;  // lines of the summary, in order
+    const char* err;
+  } cases[] = {
+      {"first", "[WhiteFIDE \"200\"] [WhiteFIDE \"100\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
+       "names:    4 distinct, 4 looked at\n  tagged:   4 sides in 3 games\n"
+       "  complete: 1 names had everything already\n  skipped:  0 names\n  stopped:  no\n",
+       ""},
+      {"skip", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
+       "tagged:   3 sides in 3 games\n  complete: 1 names had everything already\n"
+       "  skipped:  1 names\n  stopped:  no\n",
+       ""},
+      {"stop", "",
+       "names:    4 distinct, 2 looked at\n  tagged:   0 sides in 0 games\n"
+       "  complete: 1 names had everything already\n  skipped:  0 names\n"
+       "  stopped:  yes, \"Остановить\" in a search window\n",
+       ""},
+      {"ask", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ", "skipped:  1 names\n",
+       "no terminal to ask on: ambiguous names are skipped"},
+  };
+  for (const Case& c : cases) {
+    fs::path out = dir_ / "out.pgn";
+    fs::remove(out);
+    run_result r =
+        run(plugin + "tag-all " + q(games) + " --ambiguous " + c.policy + " -o " + q(out));
+    ASSERT_EQ(r.code, 0) << c.policy << "\n" << r.err;
+    EXPECT_EQ(fide_tags(slurp(out)), c.tags) << c.policy;
+    EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.policy << "\n" << r.out;
+    EXPECT_NE(r.out.find("written: " + out.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.policy << "\n" << r.err;
+    EXPECT_EQ(slurp(games), BATCH_GAMES);
+  }
+  // Without -o the games go back into their file.
+  run_result r = run(plugin + "tag-all " + q(games) + " --ambiguous skip");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fide_tags(slurp(games)), cases[1].tags);
+}
+
+TEST_F(Cli, TagAllRefusesWhatItCannotDo) {
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    std::string args;
+    const char* err;
+  } cases[] = {
+      {plugin + "tag-all " + q(dir_ / "none.pgn"), "cannot open"},
+      {plugin + "tag-all " + q(games) + " --ambiguous maybe", "--ambiguous"},
+      {plugin + "tag-all " + q(games) + " --ambiguous skip -o " + q(dir_ / "no" / "out.pgn"),
+       "cannot create"},
+  };
+  for (const Case& c : cases) {
+    run_result r = run(c.args);
+    EXPECT_NE(r.code, 0) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(slurp(games), BATCH_GAMES) << c.args;
+  }
+}
+
+// A script drives the batch window tick by tick: ticks that come while the
+// search window is open start no step, the button ends the batch.
+TEST_F(Cli, ScriptDrivesTheBatchWindowTickByTick) {
+  write("batch.pgn", BATCH_GAMES);
+  fs::path script = write("batch.script",
+                          "open batch.pgn\n"
+                          "rclick\n"
+                          "choose Добавить теги для всех игроков\n"
+                          "expect window Добавление информации об игроках...\n"
+                          "expect progress 0/4\n"
+                          "expect text 0/4 имён рассмотрено\n"
+                          "tick 10\n"
+                          "expect progress 1/4\n"
+                          "expect text Для 1 имён вся информация уже есть\n"
+                          "tick 10\n"
+                          "expect window Поиск в FIDE для ?Gamma\n"
+                          "tick 50\n"
+                          "expect window Поиск в FIDE для ?Gamma\n"
+                          "key escape\n"
+                          "expect window Добавление информации об игроках...\n"
+                          "expect progress 2/4\n"
+                          "print window\n"
+                          "click Прекратить\n"
+                          "expect no window\n"
+                          "save out.pgn\n");
+  run_result r = run("--plugin " + q(PICK_PLUGIN) + " script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "window: Добавление информации об игроках...\n"
+            "  0\t2/4 имён рассмотрено\n"
+            "  1\t1 имён пропущено\n"
+            "  2\tДля 1 имён вся информация уже есть\n"
+            "progress: 2/4\n"
+            "button: Прекратить\n");
+  EXPECT_EQ(fide_tags(slurp(dir_ / "out.pgn")), "");  // stopped before Alpha and Zeta
+}
+
+TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  std::string command = host_.string() + " --home " + home_.string() + " --plugin " + PICK_PLUGIN +
+                        " tag-all " + games.string() + " -o ";
+  {
+    TmuxSession tmux("borvin_cli_all_" + std::to_string(::getpid()));
+    ASSERT_TRUE(tmux.start(command + (dir_ / "keys.pgn").string() + "; echo EXIT $?; sleep 60"));
+    ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для ?Gamma")) << tmux.screen();
+    std::string screen = tmux.screen();
+    EXPECT_NE(screen.find("1/4 имён рассмотрено"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[ Прекратить ]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("│> ?Gamma (1)"), std::string::npos) << screen;
+    tmux.keys("Down");
+    ASSERT_TRUE(tmux.wait_for("│> ?Gamma (2)")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("4/4 имён рассмотрено"), std::string::npos) << tmux.screen();
+    EXPECT_EQ(fide_tags(slurp(dir_ / "keys.pgn")),
+              "[WhiteFIDE \"200\"] [WhiteFIDE \"101\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ");
+  }
+  TmuxSession tmux("borvin_cli_int_" + std::to_string(::getpid()));
+  ASSERT_TRUE(tmux.start(command + (dir_ / "int.pgn").string() + "; echo EXIT $?; sleep 60"));
+  ASSERT_TRUE(tmux.wait_for("│> ?Gamma (1)")) << tmux.screen();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("stopped:  yes, Ctrl-C"), std::string::npos) << tmux.screen();
+  EXPECT_EQ(fide_tags(slurp(dir_ / "int.pgn")), "");
+}
+
 }  // namespace
