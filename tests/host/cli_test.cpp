@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,7 @@ TEST_F(Cli, MenuOfASampleGameHasElevenItemsWithItsNames) {
 TEST_F(Cli, NoCurrentGameLeavesTheFourFixedItems) {
   fs::path empty = write("empty.pgn", "");
   for (std::string args :
-       {"menu " + q(samples_) + " --game 10", "menu " + q(samples_) + " --game -1",
+       {"menu " + q(samples_) + " --game 11", "menu " + q(samples_) + " --game -1",
         "menu " + q(empty) + " --game 0"}) {
     run_result r = run(args);
     ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
@@ -266,7 +267,7 @@ TEST_F(Cli, TagRefusesWhatItCannotDo) {
     std::string args;
     const char* err;
   } cases[] = {
-      {"tag " + q(games) + " --game 10 --white --skip", "has no game 10 (it has 10)"},
+      {"tag " + q(games) + " --game 11 --white --skip", "has no game 11 (it has 11)"},
       {"tag " + q(games) + " --game -1 --both --skip", "has no game -1"},
       {"tag " + q(dir_ / "none.pgn") + " --game 0 --white", "cannot open"},
       {"tag " + q(games) + " --game 0 --white --skip -o " + q(dir_ / "no" / "out.pgn"),
@@ -514,6 +515,42 @@ TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
   ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
   EXPECT_NE(tmux.screen().find("stopped:  yes, Ctrl-C"), std::string::npos) << tmux.screen();
   EXPECT_EQ(fide_tags(slurp(dir_ / "int.pgn")), "");
+}
+
+// The real plug-in's batch end to end over the sample games, with the sample
+// rating list imported. The batch is being written; until it lands the item
+// opens no progress window and this test is skipped.
+TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
+  std::string import = "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
+                       home_.string() + "' import '" +
+                       (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
+                       "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(import.c_str()), 0);
+  const std::string sample = slurp(samples_);
+  fs::path games = write("games.pgn", sample);
+  fs::path out = dir_ / "out.pgn";
+  run_result r = run("tag-all " + q(games) + " --ambiguous first -o " + q(out));
+  if (r.err.find("opened no progress window") != std::string::npos)
+    GTEST_SKIP() << "the plug-in's batch does not open its window yet";
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Fourteen names ("Anonymous" is not collected), all looked at.
+  EXPECT_NE(r.out.find("names:    14 distinct, 14 looked at"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stopped:  no"), std::string::npos) << r.out;
+  std::string tagged = slurp(out);
+  std::vector<std::string> lines = lines_of(tagged);
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  // An identifier in the game (Vikoson) is completed from the list.
+  EXPECT_TRUE(has("[WhiteCountry \"NOR\"]")) << tagged;
+  // A clear name in two games, once against an anonymous side.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[BlackFIDE \"133058\"]") +
+                std::count(lines.begin(), lines.end(), "[WhiteFIDE \"133058\"]"),
+            2)
+      << tagged;
+  // The ambiguous "Wilson, K." gets the first candidate.
+  EXPECT_TRUE(has("[BlackFIDE \"180949\"]") || has("[BlackFIDE \"14268\"]")) << tagged;
+  EXPECT_EQ(slurp(games), sample);
 }
 
 }  // namespace
