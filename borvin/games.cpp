@@ -1,7 +1,9 @@
-// The game table in the plug-in's memory layout. Every block that the
-// plug-in sees is allocated here with a 16-byte header whose last four bytes
-// hold the element count, so the first element is suitably aligned for
-// pointers on every target.
+// The game table in the plug-in's layout. The game array is one block with
+// a 16-byte header whose last four bytes hold the count; strings and tag
+// arrays are carved from the table's heap with an 8-byte header, count in
+// its last four bytes, so the first element is aligned for pointers on every
+// target. Equal strings read from a file share one copy: the plug-in only
+// reads them, and set_tag puts a fresh string into the slot it changes.
 #include "games.h"
 
 #include <algorithm>
@@ -12,6 +14,9 @@
 namespace {
 
 constexpr size_t HEADER = 16;
+constexpr size_t HEAP_HEADER = 8;
+constexpr size_t HEAP_BLOCK = size_t{1} << 20;
+constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -28,10 +33,42 @@ void free_dyn_array(void* first) {
   if (first) ::operator delete(static_cast<char*>(first) - HEADER);
 }
 
-const char* const unknown_values[ROSTER_SLOTS] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
+// `count` elements of `element_size` bytes from the heap, zeroed, with the count before them.
+void* heap_array(host_heap& heap, size_t count, size_t element_size) {
+  if (count == 0) return nullptr;
+  if (count > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
+  size_t bytes = (HEAP_HEADER + count * element_size + 7) & ~size_t{7};
+  if (heap.blocks.empty() || heap.size - heap.used < bytes) {
+    size_t size = std::max(bytes, HEAP_BLOCK);
+    heap.blocks.emplace_back(new char[size]);
+    heap.size = size;
+    heap.used = 0;
+  }
+  char* block = heap.blocks.back().get() + heap.used;
+  heap.used += bytes;
+  std::memset(block, 0, bytes);
+  char* first = block + HEAP_HEADER;
+  reinterpret_cast<int32_t*>(first)[-1] = static_cast<int32_t>(count);
+  return first;
+}
 
-std::string_view host_text(const char* text) {
-  return text ? std::string_view(text, static_cast<size_t>(dyn_length(text))) : std::string_view();
+char* heap_string(host_heap& heap, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  auto* text = static_cast<char*>(heap_array(heap, bytes.size() + 1, 1));
+  std::memcpy(text, bytes.data(), bytes.size());
+  reinterpret_cast<int32_t*>(text)[-1] = static_cast<int32_t>(bytes.size());
+  return text;
+}
+
+// A host string with the bytes `bytes`, shared with an equal one made before.
+char* shared_string(gametable& table, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  auto it = table.shared.find(bytes);
+  if (it != table.shared.end()) return it->second;
+  if (table.shared.size() >= MAX_SHARED) table.shared.clear();
+  char* text = heap_string(table.heap, bytes);
+  table.shared.emplace(host_text(text), text);
+  return text;
 }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -45,16 +82,9 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-void free_tag_array(TTagSlot* tags) {
-  for (int32_t i = 0; i < dyn_length(tags); ++i) {
-    free_host_string(tags[i].name);
-    free_host_string(tags[i].value);
-  }
-  free_dyn_array(tags);
-}
-
 void set_identity_view(gametable& table) {
   free_dyn_array(table.map);
+  table.map = nullptr;
   int32_t count = game_count(table);
   table.map = static_cast<int32_t*>(new_dyn_array(static_cast<size_t>(count), sizeof(int32_t)));
   for (int32_t i = 0; i < count; ++i) table.map[i] = i;
@@ -64,6 +94,7 @@ void set_identity_view(gametable& table) {
 
 const char* const roster_tags[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round",
                                                "White", "Black", "Result"};
+const char* const unknown_values[ROSTER_SLOTS] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
 
 char* new_host_string(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
@@ -78,67 +109,102 @@ void free_host_string(char* text) {
   free_dyn_array(text);
 }
 
+std::string_view host_text(const char* text) {
+  return text ? std::string_view(text, static_cast<size_t>(dyn_length(text))) : std::string_view();
+}
+
 int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
 
+std::vector<int32_t> tag_slots(const std::vector<std::string_view>& names) {
+  std::vector<int32_t> slots(names.size());
+  bool taken[ROSTER_SLOTS] = {};
+  int32_t next = ROSTER_SLOTS;
+  for (size_t k = 0; k < names.size(); ++k) {
+    auto it = std::find(roster_tags, roster_tags + ROSTER_SLOTS, names[k]);
+    int32_t roster = static_cast<int32_t>(it - roster_tags);
+    if (roster < ROSTER_SLOTS && !taken[roster]) {
+      taken[roster] = true;
+      slots[k] = roster;
+    } else {
+      slots[k] = next++;
+    }
+  }
+  return slots;
+}
+
 void clear_games(gametable& table) {
-  for (int32_t row = 0; row < game_count(table); ++row) free_tag_array(table.games[row].tags);
   free_dyn_array(table.games);
   free_dyn_array(table.map);
   table.games = nullptr;
   table.map = nullptr;
-  table.movetext.clear();
   table.changed = false;
+  table.offsets = {};
+  table.tag_lengths = {};
+  table.touched = {};
+  table.heap = host_heap{};
+  table.pending = {};
+  table.shared = {};
 }
 
-void load_games(gametable& table, const pgn_file& file) {
+void begin_loading(gametable& table) {
   clear_games(table);
-  table.newline = file.newline;
-  size_t count = file.games.size();
-  table.games = static_cast<TGameRec*>(new_dyn_array(count, sizeof(TGameRec)));
-  for (size_t row = 0; row < count; ++row) {
-    const pgn_game& game = file.games[row];
-    std::vector<const pgn_tag*> roster(ROSTER_SLOTS, nullptr);
-    std::vector<const pgn_tag*> extra;
-    for (const pgn_tag& tag : game.tags) {
-      auto it = std::find_if(roster_tags, roster_tags + ROSTER_SLOTS,
-                             [&](const char* name) { return tag.name == name; });
-      if (it != roster_tags + ROSTER_SLOTS && !roster[it - roster_tags])
-        roster[it - roster_tags] = &tag;
-      else
-        extra.push_back(&tag);
-    }
-    auto* tags =
-        static_cast<TTagSlot*>(new_dyn_array(ROSTER_SLOTS + extra.size(), sizeof(TTagSlot)));
-    for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
-      tags[slot].name = new_host_string(roster_tags[slot]);
-      tags[slot].value = new_host_string(roster[slot] ? std::string_view(roster[slot]->value)
-                                                      : std::string_view(unknown_values[slot]));
-    }
-    for (size_t k = 0; k < extra.size(); ++k) {
-      tags[ROSTER_SLOTS + k].name = new_host_string(extra[k]->name);
-      tags[ROSTER_SLOTS + k].value = new_host_string(extra[k]->value);
-    }
-    table.games[row].tags = tags;
-    table.movetext.push_back(game.movetext);
+}
+
+void add_game(gametable& table, const pgn_game& game) {
+  std::vector<std::string_view> names;
+  names.reserve(game.tags.size());
+  for (const pgn_tag& tag : game.tags) names.push_back(tag.name);
+  std::vector<int32_t> slots = tag_slots(names);
+  size_t count = ROSTER_SLOTS;
+  for (int32_t slot : slots) count = std::max(count, static_cast<size_t>(slot) + 1);
+  auto* tags = static_cast<TTagSlot*>(heap_array(table.heap, count, sizeof(TTagSlot)));
+  for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
+    tags[slot].name = shared_string(table, roster_tags[slot]);
+    tags[slot].value = shared_string(table, unknown_values[slot]);
   }
+  for (size_t k = 0; k < game.tags.size(); ++k) {
+    tags[slots[k]].name = shared_string(table, game.tags[k].name);
+    tags[slots[k]].value = shared_string(table, game.tags[k].value);
+  }
+  table.pending.push_back(tags);
+  table.offsets.push_back(game.offset);
+  table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
+}
+
+void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {
+  table.shared = {};
+  table.encoding = encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::cp1251;
+  table.newline = newline;
+  if (table.encoding == text_encoding::utf8) {
+    // Shared strings are converted once each.
+    std::unordered_map<const char*, char*> converted;
+    for (TTagSlot* tags : table.pending) {
+      for (int32_t i = 0; i < dyn_length(tags); ++i) {
+        std::string_view value = host_text(tags[i].value);
+        if (is_ascii(value)) continue;
+        auto [it, fresh] = converted.emplace(tags[i].value, nullptr);
+        if (fresh) it->second = heap_string(table.heap, utf8_to_cp1251(value));
+        tags[i].value = it->second;
+      }
+    }
+  }
+  size_t count = table.pending.size();
+  table.games = static_cast<TGameRec*>(new_dyn_array(count, sizeof(TGameRec)));
+  for (size_t row = 0; row < count; ++row) table.games[row].tags = table.pending[row];
+  table.pending = {};
+  table.touched.assign(count, false);
   set_identity_view(table);
 }
 
-pgn_file table_to_pgn(const gametable& table) {
-  pgn_file file;
-  file.newline = table.newline;
-  for (int32_t row = 0; row < game_count(table); ++row) {
-    pgn_game game;
-    const TTagSlot* tags = table.games[row].tags;
-    for (int32_t i = 0; i < dyn_length(tags); ++i)
-      game.tags.push_back(
-          {std::string(host_text(tags[i].name)), std::string(host_text(tags[i].value))});
-    game.movetext = table.movetext[static_cast<size_t>(row)];
-    file.games.push_back(std::move(game));
-  }
-  return file;
+void load_games(gametable& table, const pgn_file& file) {
+  int32_t current = table.current;
+  begin_loading(table);
+  for (const pgn_game& game : file.games) add_game(table, game);
+  bool utf8 = file.info.bom || (file.info.non_ascii && file.info.utf8);
+  finish_loading(table, utf8 ? text_encoding::utf8 : text_encoding::cp1251, file.info.newline);
+  table.current = current;
 }
 
 std::string tag_value(const gametable& table, int32_t row, std::string_view name) {
@@ -149,36 +215,36 @@ std::string tag_value(const gametable& table, int32_t row, std::string_view name
   return {};
 }
 
-bool set_tag(gametable& table, int32_t row, const char* name, const char* value) {
+bool set_tag(gametable& table, int32_t row, const char* name, const char* value) try {
   if (row < 0 || row >= game_count(table) || !name || !*name) return false;
   std::string_view wanted(name);
   std::string_view text = value ? std::string_view(value) : std::string_view();
   TTagSlot*& tags = table.games[row].tags;
   int32_t count = dyn_length(tags);
-  table.changed = true;
-  for (int32_t i = 0; i < count; ++i) {
-    if (host_text(tags[i].name) == wanted) {
-      char* old = tags[i].value;
-      tags[i].value = new_host_string(text);
-      free_host_string(old);
-      return true;
-    }
+  int32_t slot = 0;
+  while (slot < count && host_text(tags[slot].name) != wanted) ++slot;
+  char* new_value = heap_string(table.heap, text);
+  if (slot == count) {
+    auto* grown = static_cast<TTagSlot*>(
+        heap_array(table.heap, static_cast<size_t>(count) + 1, sizeof(TTagSlot)));
+    std::copy(tags, tags + count, grown);
+    grown[count].name = heap_string(table.heap, wanted);
+    tags = grown;  // the old array stays in the heap until the table is cleared
   }
-  auto* grown =
-      static_cast<TTagSlot*>(new_dyn_array(static_cast<size_t>(count) + 1, sizeof(TTagSlot)));
-  std::copy(tags, tags + count, grown);
-  grown[count].name = new_host_string(wanted);
-  grown[count].value = new_host_string(text);
-  free_dyn_array(tags);
-  tags = grown;
+  tags[slot].value = new_value;
+  if (static_cast<size_t>(row) < table.touched.size())
+    table.touched[static_cast<size_t>(row)] = true;
+  table.changed = true;
   return true;
+} catch (...) {
+  return false;
 }
 
 void sort_view(gametable& table, std::string_view name) {
   set_identity_view(table);
   if (name.empty()) return;
   int32_t count = game_count(table);
-  std::vector<std::string> keys(static_cast<size_t>(count));
+  std::vector<std::string_view> keys(static_cast<size_t>(count));
   for (int32_t row = 0; row < count; ++row) {
     const TTagSlot* tags = table.games[row].tags;
     for (int32_t i = 0; i < dyn_length(tags); ++i) {
@@ -188,7 +254,7 @@ void sort_view(gametable& table, std::string_view name) {
       }
     }
   }
-  // std::string compares bytes as unsigned char, so Cyrillic sorts after Latin.
+  // Views compare bytes as unsigned char, so Cyrillic sorts after Latin.
   std::stable_sort(table.map, table.map + count, [&](int32_t a, int32_t b) {
     return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
   });
