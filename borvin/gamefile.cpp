@@ -47,11 +47,11 @@ bool file_identity(const std::string& path, uint64_t& size, int64_t& write_time)
 // Tag section `region` of row `row` with the pairs whose values the plug-in
 // changed rewritten, and the tags it added appended after the last tag line.
 std::string patch_tags(const gametable& table, int32_t row, std::string_view region) {
-  struct found {
+  struct span {
     size_t begin, end;
-    pgn_tag tag;
   };
-  std::vector<found> pairs;
+  std::vector<pgn_tag> pairs;
+  std::vector<span> spans;
   std::string_view brk;
   std::vector<pgn_tag_pair> line_pairs;
   for (size_t pos = 0; pos < region.size();) {
@@ -68,14 +68,15 @@ std::string patch_tags(const gametable& table, int32_t row, std::string_view reg
       std::string message;
       line_pairs.clear();
       if (parse_tag_line(line, line_pairs, repaired, message))
-        for (pgn_tag_pair& p : line_pairs)
-          pairs.push_back({pos + p.begin, pos + p.end, std::move(p.tag)});
+        for (pgn_tag_pair& p : line_pairs) {
+          pairs.push_back(std::move(p.tag));
+          spans.push_back({pos + p.begin, pos + p.end});
+        }
     }
     pos = next;
   }
-  std::vector<std::string_view> names;
-  for (const found& f : pairs) names.push_back(f.tag.name);
-  std::vector<int32_t> slots = tag_slots(names);
+  std::vector<int32_t> slots(pairs.size());
+  tag_slots(pairs.data(), pairs.size(), slots.data());
 
   const TTagSlot* tags = table.games[row].tags;
   size_t count = static_cast<size_t>(dyn_length(tags));
@@ -87,10 +88,10 @@ std::string patch_tags(const gametable& table, int32_t row, std::string_view reg
     if (slot >= count) continue;
     in_file[slot] = true;
     std::string_view now = host_text(tags[slot].value);
-    if (now == file_text_to_cp1251(pairs[k].tag.value, table.encoding)) continue;
-    out.append(region.substr(cursor, pairs[k].begin - cursor));
-    out += format_tag_pair(pairs[k].tag.name, cp1251_to_file_text(now, table.encoding));
-    cursor = pairs[k].end;
+    if (now == file_text_to_cp1251(pairs[k].value, table.encoding)) continue;
+    out.append(region.substr(cursor, spans[k].begin - cursor));
+    out += format_tag_pair(pairs[k].name, cp1251_to_file_text(now, table.encoding));
+    cursor = spans[k].end;
   }
   out.append(region.substr(cursor));
 

@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
@@ -17,6 +19,7 @@ constexpr size_t HEADER = 16;
 constexpr size_t HEAP_HEADER = 8;
 constexpr size_t HEAP_BLOCK = size_t{1} << 20;
 constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
+constexpr size_t NEAR_SIZE = 256;               // cached strings per tag place
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -60,15 +63,81 @@ char* heap_string(host_heap& heap, std::string_view bytes) {
   return text;
 }
 
-// A host string with the bytes `bytes`, shared with an equal one made before.
-char* shared_string(gametable& table, std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
-  auto it = table.shared.find(bytes);
-  if (it != table.shared.end()) return it->second;
-  if (table.shared.size() >= MAX_SHARED) table.shared.clear();
+// A host string with the bytes `bytes` (hash `hash`), shared with an equal
+// one made before. Up to MAX_SHARED strings are remembered; later ones are
+// not shared.
+char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
+  game_loading& l = table.loading;
+  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
+  size_t mask = l.shared.size() - 1;
+  size_t i = static_cast<size_t>(hash) & mask;
+  for (; l.shared[i].text; i = (i + 1) & mask)
+    if (l.shared[i].hash == hash && host_text(l.shared[i].text) == bytes) return l.shared[i].text;
   char* text = heap_string(table.heap, bytes);
-  table.shared.emplace(host_text(text), text);
+  if (l.shared_count >= MAX_SHARED) return text;
+  l.shared[i] = {text, hash};
+  if (++l.shared_count * 2 > l.shared.size()) {
+    std::vector<game_loading::entry> grown(l.shared.size() * 2);
+    size_t grown_mask = grown.size() - 1;
+    for (const game_loading::entry& e : l.shared) {
+      if (!e.text) continue;
+      size_t k = static_cast<size_t>(e.hash) & grown_mask;
+      while (grown[k].text) k = (k + 1) & grown_mask;
+      grown[k] = e;
+    }
+    l.shared.swap(grown);
+  }
   return text;
+}
+
+// The small cache of strings for the name (`which` 0) or value (1) of a
+// game's tag k, and the entry for `hash` in it. Each place in a game has a
+// cache of its own in front of the shared strings: a file's results,
+// rounds, sites and tag names come from a few values, kept at hand there.
+game_loading::entry& near_entry(gametable& table, size_t k, int which, uint64_t hash) {
+  std::vector<game_loading::entry>& near = table.loading.near;
+  size_t place = 2 * k + static_cast<size_t>(which);
+  if ((place + 1) * NEAR_SIZE > near.size()) near.resize((place + 1) * NEAR_SIZE);
+  return near[place * NEAR_SIZE + (hash >> 56) % NEAR_SIZE];
+}
+
+bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
+  return e.text && e.hash == hash && host_text(e.text) == bytes;
+}
+
+char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  uint64_t hash = std::hash<std::string_view>()(bytes);
+  game_loading::entry& e = near_entry(table, k, which, hash);
+  if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
+  return e.text;
+}
+
+// The strings for the values of a game's tags, into `values`. The places in
+// the shared table and then the strings there are fetched ahead for all
+// values together, so the memory waits overlap.
+void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** values) {
+  game_loading& l = table.loading;
+  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
+  size_t n = tags.size();
+  l.hashes.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    l.hashes[k] = std::hash<std::string_view>()(tags[k].value);
+    __builtin_prefetch(&l.shared[l.hashes[k] & (l.shared.size() - 1)]);
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (const char* text = l.shared[l.hashes[k] & (l.shared.size() - 1)].text)
+      __builtin_prefetch(text - HEAP_HEADER);
+  for (size_t k = 0; k < n; ++k) {
+    std::string_view bytes = tags[k].value;
+    if (bytes.empty()) {
+      values[k] = nullptr;
+      continue;
+    }
+    game_loading::entry& e = near_entry(table, k, 1, l.hashes[k]);
+    if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
+    values[k] = e.text;
+  }
 }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -117,12 +186,11 @@ int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
 
-std::vector<int32_t> tag_slots(const std::vector<std::string_view>& names) {
-  std::vector<int32_t> slots(names.size());
+void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
   bool taken[ROSTER_SLOTS] = {};
   int32_t next = ROSTER_SLOTS;
-  for (size_t k = 0; k < names.size(); ++k) {
-    auto it = std::find(roster_tags, roster_tags + ROSTER_SLOTS, names[k]);
+  for (size_t k = 0; k < count; ++k) {
+    auto it = std::find(roster_tags, roster_tags + ROSTER_SLOTS, tags[k].name);
     int32_t roster = static_cast<int32_t>(it - roster_tags);
     if (roster < ROSTER_SLOTS && !taken[roster]) {
       taken[roster] = true;
@@ -131,7 +199,6 @@ std::vector<int32_t> tag_slots(const std::vector<std::string_view>& names) {
       slots[k] = next++;
     }
   }
-  return slots;
 }
 
 void clear_games(gametable& table) {
@@ -144,56 +211,60 @@ void clear_games(gametable& table) {
   table.tag_lengths = {};
   table.touched = {};
   table.heap = host_heap{};
-  table.pending = {};
-  table.shared = {};
+  table.loading = game_loading{};
 }
 
 void begin_loading(gametable& table) {
   clear_games(table);
+  for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
+    table.loading.roster[2 * slot] = tag_string(table, 0, 0, roster_tags[slot]);
+    table.loading.roster[2 * slot + 1] = tag_string(table, 0, 1, unknown_values[slot]);
+  }
 }
 
 void add_game(gametable& table, const pgn_game& game) {
-  std::vector<std::string_view> names;
-  names.reserve(game.tags.size());
-  for (const pgn_tag& tag : game.tags) names.push_back(tag.name);
-  std::vector<int32_t> slots = tag_slots(names);
-  size_t count = ROSTER_SLOTS;
-  for (int32_t slot : slots) count = std::max(count, static_cast<size_t>(slot) + 1);
+  game_loading& l = table.loading;
+  l.slots.resize(game.tags.size());
+  tag_slots(game.tags.data(), game.tags.size(), l.slots.data());
+  size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
+  for (int32_t slot : l.slots) count = std::max(count, static_cast<size_t>(slot) + 1);
   auto* tags = static_cast<TTagSlot*>(heap_array(table.heap, count, sizeof(TTagSlot)));
   for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
-    tags[slot].name = shared_string(table, roster_tags[slot]);
-    tags[slot].value = shared_string(table, unknown_values[slot]);
+    tags[slot].name = l.roster[2 * slot];
+    tags[slot].value = l.roster[2 * slot + 1];
   }
+  l.values.resize(game.tags.size());
+  value_strings(table, game.tags, l.values.data());
   for (size_t k = 0; k < game.tags.size(); ++k) {
-    tags[slots[k]].name = shared_string(table, game.tags[k].name);
-    tags[slots[k]].value = shared_string(table, game.tags[k].value);
+    TTagSlot& slot = tags[l.slots[k]];
+    slot.name = tag_string(table, k, 0, game.tags[k].name);
+    slot.value = l.values[k];
+    if (!is_ascii(game.tags[k].value)) l.non_ascii.push_back(&slot.value);
   }
-  table.pending.push_back(tags);
+  l.pending.push_back(tags);
   table.offsets.push_back(game.offset);
   table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
 }
 
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {
-  table.shared = {};
+  std::vector<TTagSlot*> pending = std::move(table.loading.pending);
+  std::vector<char**> non_ascii = std::move(table.loading.non_ascii);
+  table.loading = game_loading{};
   table.encoding = encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::cp1251;
   table.newline = newline;
   if (table.encoding == text_encoding::utf8) {
     // Shared strings are converted once each.
     std::unordered_map<const char*, char*> converted;
-    for (TTagSlot* tags : table.pending) {
-      for (int32_t i = 0; i < dyn_length(tags); ++i) {
-        std::string_view value = host_text(tags[i].value);
-        if (is_ascii(value)) continue;
-        auto [it, fresh] = converted.emplace(tags[i].value, nullptr);
-        if (fresh) it->second = heap_string(table.heap, utf8_to_cp1251(value));
-        tags[i].value = it->second;
-      }
+    for (char** value : non_ascii) {
+      auto [it, fresh] = converted.emplace(*value, nullptr);
+      if (fresh) it->second = heap_string(table.heap, utf8_to_cp1251(host_text(*value)));
+      *value = it->second;
     }
   }
-  size_t count = table.pending.size();
+  size_t count = pending.size();
   table.games = static_cast<TGameRec*>(new_dyn_array(count, sizeof(TGameRec)));
-  for (size_t row = 0; row < count; ++row) table.games[row].tags = table.pending[row];
-  table.pending = {};
+  for (size_t row = 0; row < count; ++row) table.games[row].tags = pending[row];
+  pending = {};
   table.touched.assign(count, false);
   set_identity_view(table);
 }

@@ -16,7 +16,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "host/plugcommon.h"
@@ -29,6 +28,24 @@ struct host_heap {
   std::vector<std::unique_ptr<char[]>> blocks;
   size_t used = 0;  // bytes taken from the last block
   size_t size = 0;  // size of the last block
+};
+
+// While a table is loaded: the rows' tag arrays, and the strings already
+// made, so that equal names and values share one host string.
+struct game_loading {
+  struct entry {
+    char* text = nullptr;
+    uint64_t hash = 0;
+  };
+  std::vector<TTagSlot*> pending;
+  std::vector<char**> non_ascii;  // slots whose values hold bytes >= 0x80
+  std::vector<int32_t> slots;     // of the game being added
+  std::vector<uint64_t> hashes;   // of its values
+  std::vector<char*> values;      // its values' strings
+  std::vector<entry> shared;      // open addressing, a power of two long
+  size_t shared_count = 0;
+  std::vector<entry> near;              // small caches by the place of the tag in its game
+  char* roster[2 * ROSTER_SLOTS] = {};  // roster names and their unknown values
 };
 
 struct gametable {
@@ -46,10 +63,7 @@ struct gametable {
   std::string newline = "\n";                      // the file's first line break
 
   host_heap heap;
-  // While loading: the rows' tag arrays and the strings already made, so
-  // equal names and values share one host string.
-  std::vector<TTagSlot*> pending;
-  std::unordered_map<std::string_view, char*> shared;
+  game_loading loading;
 };
 
 // The roster tags in slot order.
@@ -59,10 +73,10 @@ extern const char* const roster_tags[ROSTER_SLOTS];
 // "????.??.??" for Date, "*" for Result.
 extern const char* const unknown_values[ROSTER_SLOTS];
 
-// The slot each of a game's tags takes, given the tag names in file order:
-// a roster tag's first occurrence its roster slot, every other tag the next
-// slot from 7 on, in file order.
-std::vector<int32_t> tag_slots(const std::vector<std::string_view>& names);
+// The slot each of a game's `count` tags takes, in file order, into
+// `slots`: a roster tag's first occurrence its roster slot, every other tag
+// the next slot from 7 on, in file order.
+void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots);
 
 // Loading in three steps, so games can come straight from the reader:
 // begin_loading empties the table; add_game appends a row with the game's

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 #include <cstring>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "textcode.h"
 
@@ -216,7 +216,7 @@ bool is_termination(std::string_view token) {
 struct game_state {
   bool open = false;
   pgn_game game;
-  std::unordered_map<std::string, int64_t> first_lines;  // tag name -> line of its first pair
+  std::vector<int64_t> tag_lines;  // line of each of game.tags
   bool bad = false;
   int64_t bad_line = 0;
   std::string bad_reason;
@@ -238,7 +238,7 @@ void mark_bad(game_state& g, int64_t line, std::string reason) {
   g.bad_line = line;
   g.bad_reason = std::move(reason);
   g.game.tags.clear();
-  g.game.tags.shrink_to_fit();
+  g.tag_lines.clear();
 }
 
 // Takes in the last token of a stretch of movetext outside comments.
@@ -300,6 +300,13 @@ void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
 
 enum class section { between, tags, tags_blank, moves };
 
+// Index of the first tag named `name`, or -1.
+long find_tag(const std::vector<pgn_tag>& tags, const std::string& name) {
+  for (size_t k = 0; k < tags.size(); ++k)
+    if (tags[k].name == name) return static_cast<long>(k);
+  return -1;
+}
+
 }  // namespace
 
 bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
@@ -354,6 +361,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
   enum class kind { tag, other, moves } line_kind = kind::other;
   game_state g;
   std::vector<pgn_tag_pair> pairs;
+  std::unordered_set<std::string> strict_names;  // the game's tag names, when strict
 
   auto end_game = [&] {
     if (!g.open) return;
@@ -371,9 +379,16 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
   };
   auto start_game = [&](const text_line& line) {
     end_game();
+    // The game's vectors keep their memory from game to game.
+    std::vector<pgn_tag> tags = std::move(g.game.tags);
+    std::vector<int64_t> tag_lines = std::move(g.tag_lines);
     g = game_state{};
-    g.first_lines.clear();
+    tags.clear();
+    tag_lines.clear();
+    g.game.tags = std::move(tags);
+    g.tag_lines = std::move(tag_lines);
     g.open = true;
+    strict_names.clear();
     g.game.offset = line.offset;
     g.game.tags_end = line.offset;
     g.game.line = r.line_no;
@@ -476,7 +491,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       if (state == section::tags_blank && parsed) {
         new_game = g.bad;
         for (const pgn_tag_pair& pair : pairs)
-          if (g.first_lines.count(pair.tag.name)) new_game = true;
+          if (find_tag(g.game.tags, pair.tag.name) >= 0) new_game = true;
       }
       if (new_game) start_game(line);
       state = section::tags;
@@ -491,11 +506,16 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       }
       if (!g.bad) {
         for (pgn_tag_pair& pair : pairs) {
-          auto [it, fresh] = g.first_lines.emplace(pair.tag.name, line_no);
-          if (!fresh && strict)
-            return fault(line_no, "tag " + pair.tag.name +
-                                      " given twice in one game (first on line " +
-                                      std::to_string(it->second) + ")");
+          if (strict) {
+            if (!strict_names.emplace(pair.tag.name).second)
+              return fault(
+                  line_no,
+                  "tag " + pair.tag.name + " given twice in one game (first on line " +
+                      std::to_string(
+                          g.tag_lines[static_cast<size_t>(find_tag(g.game.tags, pair.tag.name))]) +
+                      ")");
+          }
+          g.tag_lines.push_back(line_no);
           g.game.tags.push_back(std::move(pair.tag));
         }
         g.game.tags_end = line.offset + text.size() + line.brk.size();
