@@ -44,16 +44,33 @@ bool file_identity(const std::string& path, uint64_t& size, int64_t& write_time)
   return true;
 }
 
-// Tag section `region` of row `row` with the pairs whose values the plug-in
-// changed rewritten, and the tags it added appended after the last tag line.
-std::string patch_tags(const gametable& table, int32_t row, std::string_view region) {
+// What patch_tags needs for one game, kept from game to game.
+struct patch_scratch {
   struct span {
     size_t begin, end;
   };
-  std::vector<pgn_tag> pairs;
-  std::vector<span> spans;
-  std::string_view brk;
+  std::vector<pgn_tag> pairs;  // the tags of the section, in file order
+  std::vector<span> spans;     // where each stands in the section
   std::vector<pgn_tag_pair> line_pairs;
+  std::vector<int32_t> slots;
+  std::vector<char> in_file;  // by slot: the tag stands in the section
+  std::string message;
+};
+
+// True when the plug-in's value `now` is what the file's `value` shows it.
+bool shows(std::string_view now, std::string_view value, text_encoding encoding) {
+  if (encoding != text_encoding::utf8 || is_ascii(value)) return now == value;
+  return now == utf8_to_cp1251(value);
+}
+
+// Appends to `out` the tag section `region` of row `row` with the pairs
+// whose values the plug-in changed rewritten, and the tags it added after
+// the last tag line.
+void patch_tags(const gametable& table, int32_t row, std::string_view region, patch_scratch& s,
+                std::string& out) {
+  s.pairs.clear();
+  s.spans.clear();
+  std::string_view brk;
   for (size_t pos = 0; pos < region.size();) {
     size_t cut = pos;
     while (cut < region.size() && region[cut] != '\n' && region[cut] != '\r') ++cut;
@@ -63,53 +80,50 @@ std::string patch_tags(const gametable& table, int32_t row, std::string_view reg
     if (brk.empty() && next > cut) brk = region.substr(cut, next - cut);
     std::string_view line = region.substr(pos, cut - pos);
     size_t first = line.find_first_not_of(" \t\v\f");
-    if (first != std::string_view::npos && line[first] == '[') {
-      bool repaired;
-      std::string message;
-      line_pairs.clear();
-      if (parse_tag_line(line, line_pairs, repaired, message))
-        for (pgn_tag_pair& p : line_pairs) {
-          pairs.push_back(std::move(p.tag));
-          spans.push_back({pos + p.begin, pos + p.end});
-        }
+    bool repaired;
+    s.line_pairs.clear();
+    if (first != std::string_view::npos && line[first] == '[' &&
+        parse_tag_line(line, s.line_pairs, repaired, s.message)) {
+      for (pgn_tag_pair& p : s.line_pairs) {
+        s.pairs.push_back(std::move(p.tag));
+        s.spans.push_back({pos + p.begin, pos + p.end});
+      }
     }
     pos = next;
   }
-  std::vector<int32_t> slots(pairs.size());
-  tag_slots(pairs.data(), pairs.size(), slots.data());
+  s.slots.resize(s.pairs.size());
+  tag_slots(s.pairs.data(), s.pairs.size(), s.slots.data());
 
   const TTagSlot* tags = table.games[row].tags;
   size_t count = static_cast<size_t>(dyn_length(tags));
-  std::vector<bool> in_file(count, false);
-  std::string out;
+  s.in_file.assign(count, 0);
   size_t cursor = 0;
-  for (size_t k = 0; k < pairs.size(); ++k) {
-    size_t slot = static_cast<size_t>(slots[k]);
+  for (size_t k = 0; k < s.pairs.size(); ++k) {
+    size_t slot = static_cast<size_t>(s.slots[k]);
     if (slot >= count) continue;
-    in_file[slot] = true;
+    s.in_file[slot] = 1;
     std::string_view now = host_text(tags[slot].value);
-    if (now == file_text_to_cp1251(pairs[k].value, table.encoding)) continue;
-    out.append(region.substr(cursor, spans[k].begin - cursor));
-    out += format_tag_pair(pairs[k].name, cp1251_to_file_text(now, table.encoding));
-    cursor = spans[k].end;
+    if (shows(now, s.pairs[k].value, table.encoding)) continue;
+    out.append(region.substr(cursor, s.spans[k].begin - cursor));
+    out += format_tag_pair(s.pairs[k].name, cp1251_to_file_text(now, table.encoding));
+    cursor = s.spans[k].end;
   }
   out.append(region.substr(cursor));
 
-  std::vector<std::string> added;
+  std::string_view newline = brk.empty() ? std::string_view(table.newline) : brk;
+  bool added = false;
   for (size_t slot = 0; slot < count; ++slot) {
-    if (in_file[slot]) continue;
+    if (s.in_file[slot]) continue;
     std::string_view now = host_text(tags[slot].value);
     if (slot < ROSTER_SLOTS && now == unknown_values[slot]) continue;
-    added.push_back(format_tag_pair(cp1251_to_file_text(host_text(tags[slot].name), table.encoding),
-                                    cp1251_to_file_text(now, table.encoding)));
+    if (!added && !out.empty() && out.back() != '\n' && out.back() != '\r') out += newline;
+    added = true;
+    out += format_tag_pair(cp1251_to_file_text(host_text(tags[slot].name), table.encoding),
+                           cp1251_to_file_text(now, table.encoding));
+    out += newline;
   }
-  if (!added.empty()) {
-    std::string newline(brk.empty() ? std::string_view(table.newline) : brk);
-    if (!out.empty() && out.back() != '\n' && out.back() != '\r') out += newline;
-    for (const std::string& line : added) out += line + newline;
-    if (region.empty()) out += newline;  // a game without tags: a blank line before its moves
-  }
-  return out;
+  if (added && region.empty())
+    out += newline;  // a game without tags: a blank line before its moves
 }
 
 }  // namespace
@@ -231,7 +245,8 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
     new_lengths = table.tag_lengths;
   }
   int64_t shift = 0;  // bytes written minus bytes read so far
-  std::string region;
+  std::string region, patched;
+  patch_scratch scratch;
   for (int32_t row = 0; row < count && ok; ++row) {
     size_t r = static_cast<size_t>(row);
     if (same_file) new_offsets.push_back(table.offsets[r] + static_cast<uint64_t>(shift));
@@ -243,7 +258,8 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
       break;
     }
     pos += region.size();
-    std::string patched = patch_tags(table, row, region);
+    patched.clear();
+    patch_tags(table, row, region, scratch, patched);
     if (std::fwrite(patched.data(), 1, patched.size(), out.get()) != patched.size()) ok = false;
     shift += static_cast<int64_t>(patched.size()) - static_cast<int64_t>(region.size());
     if (same_file) new_lengths[r] = static_cast<uint32_t>(patched.size());

@@ -1,9 +1,9 @@
 // The game table in the plug-in's layout. The game array is one block with
 // a 16-byte header whose last four bytes hold the count; strings and tag
 // arrays are carved from the table's heap with an 8-byte header, count in
-// its last four bytes, so the first element is aligned for pointers on every
-// target. Equal strings read from a file share one copy: the plug-in only
-// reads them, and set_tag puts a fresh string into the slot it changes.
+// its last four bytes and capacity in its first four, so the first element
+// is aligned for pointers on every target. Equal strings read from a file share one copy: the
+// plug-in only reads them, and set_tag puts a fresh string into the slot it changes.
 #include "games.h"
 
 #include <algorithm>
@@ -36,11 +36,13 @@ void free_dyn_array(void* first) {
   if (first) ::operator delete(static_cast<char*>(first) - HEADER);
 }
 
-// `count` elements of `element_size` bytes from the heap, zeroed, with the count before them.
-void* heap_array(host_heap& heap, size_t count, size_t element_size) {
-  if (count == 0) return nullptr;
-  if (count > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
-  size_t bytes = (HEAP_HEADER + count * element_size + 7) & ~size_t{7};
+// `count` elements of `element_size` bytes from the heap, zeroed, with the
+// count before them and, before the count, room for `capacity` elements.
+void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capacity = 0) {
+  capacity = std::max(capacity, count);
+  if (capacity == 0) return nullptr;
+  if (capacity > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
+  size_t bytes = (HEAP_HEADER + capacity * element_size + 7) & ~size_t{7};
   if (heap.blocks.empty() || heap.size - heap.used < bytes) {
     size_t size = std::max(bytes, HEAP_BLOCK);
     heap.blocks.emplace_back(new char[size]);
@@ -52,6 +54,7 @@ void* heap_array(host_heap& heap, size_t count, size_t element_size) {
   std::memset(block, 0, bytes);
   char* first = block + HEAP_HEADER;
   reinterpret_cast<int32_t*>(first)[-1] = static_cast<int32_t>(count);
+  reinterpret_cast<int32_t*>(first)[-2] = static_cast<int32_t>(capacity);
   return first;
 }
 
@@ -140,6 +143,16 @@ void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** va
   }
 }
 
+// The name string for a tag set_tag appends, shared with earlier ones of
+// that name (a few dozen are remembered).
+char* added_name(gametable& table, std::string_view name) {
+  for (char* known : table.added_names)
+    if (host_text(known) == name) return known;
+  char* text = heap_string(table.heap, name);
+  if (table.added_names.size() < 64) table.added_names.push_back(text);
+  return text;
+}
+
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -178,10 +191,6 @@ void free_host_string(char* text) {
   free_dyn_array(text);
 }
 
-std::string_view host_text(const char* text) {
-  return text ? std::string_view(text, static_cast<size_t>(dyn_length(text))) : std::string_view();
-}
-
 int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
@@ -212,6 +221,7 @@ void clear_games(gametable& table) {
   table.touched = {};
   table.heap = host_heap{};
   table.loading = game_loading{};
+  table.added_names = {};
 }
 
 void begin_loading(gametable& table) {
@@ -296,11 +306,19 @@ bool set_tag(gametable& table, int32_t row, const char* name, const char* value)
   while (slot < count && host_text(tags[slot].name) != wanted) ++slot;
   char* new_value = heap_string(table.heap, text);
   if (slot == count) {
-    auto* grown = static_cast<TTagSlot*>(
-        heap_array(table.heap, static_cast<size_t>(count) + 1, sizeof(TTagSlot)));
-    std::copy(tags, tags + count, grown);
-    grown[count].name = heap_string(table.heap, wanted);
-    tags = grown;  // the old array stays in the heap until the table is cleared
+    char* new_name = added_name(table, wanted);
+    // Tag arrays keep their capacity before the count; a full one is
+    // replaced by one with room for a few more tags, the old one staying in
+    // the heap until the table is cleared.
+    if (count == 0 || reinterpret_cast<int32_t*>(tags)[-2] == count) {
+      auto* grown =
+          static_cast<TTagSlot*>(heap_array(table.heap, static_cast<size_t>(count),
+                                            sizeof(TTagSlot), static_cast<size_t>(count) + 4));
+      std::copy(tags, tags + count, grown);
+      tags = grown;
+    }
+    tags[count].name = new_name;
+    reinterpret_cast<int32_t*>(tags)[-1] = count + 1;
   }
   tags[slot].value = new_value;
   if (static_cast<size_t>(row) < table.touched.size())

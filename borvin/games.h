@@ -64,6 +64,7 @@ struct gametable {
 
   host_heap heap;
   game_loading loading;
+  std::vector<char*> added_names;  // names of tags set_tag appended
 };
 
 // The roster tags in slot order.
@@ -99,7 +100,9 @@ void clear_games(gametable& table);
 int32_t game_count(const gametable& table);
 
 // A host string's bytes; empty for null.
-std::string_view host_text(const char* text);
+inline std::string_view host_text(const char* text) {
+  return text ? std::string_view(text, static_cast<size_t>(dyn_length(text))) : std::string_view();
+}
 
 // Value of the first tag named `name` of row `row`; "" when the row or the
 // tag does not exist.

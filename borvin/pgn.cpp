@@ -29,6 +29,17 @@ size_t skip_blanks(std::string_view text, size_t i) {
   return i;
 }
 
+// Offset of the first `a` or `b` in `text` from `pos`, or its size.
+size_t first_of_two(std::string_view text, size_t pos, char a, char b) {
+  const char* begin = text.data() + pos;
+  size_t n = text.size() - pos;
+  const void* pa = std::memchr(begin, a, n);
+  size_t at = pa ? static_cast<size_t>(static_cast<const char*>(pa) - begin) : n;
+  const void* pb = std::memchr(begin, b, at);
+  if (pb) at = static_cast<size_t>(static_cast<const char*>(pb) - begin);
+  return pos + at;
+}
+
 // ---- lines ----------------------------------------------------------------
 
 // One line, or one piece of a line longer than the buffer.
@@ -82,10 +93,7 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
   for (;;) {
     const char* data = r.buffer.data() + r.begin;
     size_t size = r.end - r.begin;
-    const char* lf = static_cast<const char*>(std::memchr(data, '\n', size));
-    size_t scan = lf ? static_cast<size_t>(lf - data) : size;
-    const char* cr = static_cast<const char*>(std::memchr(data, '\r', scan));
-    size_t cut = cr ? static_cast<size_t>(cr - data) : scan;
+    size_t cut = first_of_two(std::string_view(data, size), 0, '\n', '\r');
     size_t brk = 0;
     if (cut < size) {
       brk = 1;
@@ -127,6 +135,13 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
 // its closing quote, resolving \" and \\; returns the offset past the quote
 // or npos when the line ends first.
 size_t read_quoted(std::string_view line, size_t i, std::string& value) {
+  // The common value without escapes is taken whole.
+  size_t stop = i;
+  while (stop < line.size() && line[stop] != '"' && line[stop] != '\\') ++stop;
+  if (stop < line.size() && line[stop] == '"') {
+    value.assign(line.data() + i, stop - i);
+    return stop + 1;
+  }
   while (i < line.size()) {
     char c = line[i++];
     if (c == '"') return i;
@@ -278,8 +293,7 @@ void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
       pos = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
       continue;
     }
-    size_t i = pos;
-    while (i < text.size() && text[i] != '{' && text[i] != ';') ++i;
+    size_t i = first_of_two(text, pos, '{', ';');
     take_tokens(g, text.substr(pos, i - pos), i < text.size());
     if (i == text.size()) break;
     if (text[i] == '{') {
