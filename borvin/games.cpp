@@ -19,7 +19,7 @@ constexpr size_t HEADER = 16;
 constexpr size_t HEAP_HEADER = 8;
 constexpr size_t HEAP_BLOCK = size_t{1} << 20;
 constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
-constexpr size_t NEAR_SIZE = 256;               // cached strings per tag place
+constexpr size_t PLACE_CACHE_SIZE = 256;        // cached strings per tag place
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -97,11 +97,12 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
 // game's tag k, and the entry for `hash` in it. Each place in a game has a
 // cache of its own in front of the shared strings: a file's results,
 // rounds, sites and tag names come from a few values, kept at hand there.
-game_loading::entry& near_entry(gametable& table, size_t k, int which, uint64_t hash) {
-  std::vector<game_loading::entry>& near = table.loading.near;
+game_loading::entry& place_entry(gametable& table, size_t k, int which, uint64_t hash) {
+  std::vector<game_loading::entry>& by_place = table.loading.by_place;
   size_t place = 2 * k + static_cast<size_t>(which);
-  if ((place + 1) * NEAR_SIZE > near.size()) near.resize((place + 1) * NEAR_SIZE);
-  return near[place * NEAR_SIZE + (hash >> 56) % NEAR_SIZE];
+  if ((place + 1) * PLACE_CACHE_SIZE > by_place.size())
+    by_place.resize((place + 1) * PLACE_CACHE_SIZE);
+  return by_place[place * PLACE_CACHE_SIZE + (hash >> 56) % PLACE_CACHE_SIZE];
 }
 
 bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
@@ -111,7 +112,7 @@ bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) 
 char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) {
   if (bytes.empty()) return nullptr;
   uint64_t hash = std::hash<std::string_view>()(bytes);
-  game_loading::entry& e = near_entry(table, k, which, hash);
+  game_loading::entry& e = place_entry(table, k, which, hash);
   if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
   return e.text;
 }
@@ -137,7 +138,7 @@ void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** va
       values[k] = nullptr;
       continue;
     }
-    game_loading::entry& e = near_entry(table, k, 1, l.hashes[k]);
+    game_loading::entry& e = place_entry(table, k, 1, l.hashes[k]);
     if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
     values[k] = e.text;
   }

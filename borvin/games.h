@@ -44,7 +44,7 @@ struct game_loading {
   std::vector<char*> values;      // its values' strings
   std::vector<entry> shared;      // open addressing, a power of two long
   size_t shared_count = 0;
-  std::vector<entry> near;              // small caches by the place of the tag in its game
+  std::vector<entry> by_place;          // small caches by the place of the tag in its game
   char* roster[2 * ROSTER_SLOTS] = {};  // roster names and their unknown values
 };
 
