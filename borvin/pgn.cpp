@@ -484,6 +484,12 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       line_kind = kind::other;  // an escape line: read by no one
       continue;
     }
+    if (first == text.size() && !line.complete) {
+      // Blanks longer than the buffer: what follows on the line counts only
+      // within movetext.
+      line_kind = state == section::moves ? kind::moves : kind::other;
+      continue;
+    }
     if (blank) {
       line_kind = kind::other;
       if (state == section::tags) state = section::tags_blank;

@@ -176,19 +176,19 @@ TEST(PgnReader, StrictAlsoRefusesDoubledTagsAndUnescapedQuotes) {
   }
 }
 
-// Lines and tokens longer than the reader's buffer (1 MiB), and a tag line
-// that long, which cannot be a game.
+// Lines of blanks and tokens longer than the reader's buffer (1 MiB), and a
+// tag line that long, which cannot be a game.
 TEST(PgnReader, LongLinesAndTokensAreReadInOnePass) {
   const std::string token(4u << 20, 'x');
-  const std::string text = "[Event \"a\"]\n\n1. e4 " + token + " e5 *\n\n" + "[Event \"b\"]\n\n" +
-                           token + "\r\n1-0\n\n[Site \"" + token +
-                           "\"]\n\n*\n\n[Event \"c\"]\n\n*\n";
+  const std::string text = std::string(3u << 20, ' ') + "\n[Event \"a\"]\n\n1. e4 " + token +
+                           " e5 *\n\n" + "[Event \"b\"]\n\n" + token + "\r\n1-0\n\n[Site \"" +
+                           token + "\"]\n\n*\n\n[Event \"c\"]\n\n*\n";
   pgn_file file;
   pgn_error error;
   ASSERT_TRUE(parse_pgn(text, file, error));
   EXPECT_EQ(summaries(file), (names{"Event=a", "Event=b", "Event=c"}));
   ASSERT_EQ(file.skipped.size(), 1u);
-  EXPECT_EQ(file.skipped[0].line, 10);
+  EXPECT_EQ(file.skipped[0].line, 11);
   EXPECT_NE(file.skipped[0].reason.find("longer than"), std::string::npos);
 }
 
