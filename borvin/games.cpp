@@ -111,9 +111,16 @@ bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) 
 
 char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) {
   if (bytes.empty()) return nullptr;
+  // Tag names mostly come in the same order game after game.
+  std::vector<char*>& last = table.loading.last_names;
+  if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
   uint64_t hash = std::hash<std::string_view>()(bytes);
   game_loading::entry& e = place_entry(table, k, which, hash);
   if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
+  if (which == 0) {
+    if (k >= last.size()) last.resize(k + 1);
+    last[k] = e.text;
+  }
   return e.text;
 }
 
@@ -173,6 +180,35 @@ void set_identity_view(gametable& table) {
   for (int32_t i = 0; i < count; ++i) table.map[i] = i;
 }
 
+// The roster slot of tag `name`, or ROSTER_SLOTS for a tag not in the roster.
+int32_t roster_slot(std::string_view name) {
+  // The roster names differ in their first letter but for Round and Result.
+  int32_t slot;
+  switch (name.empty() ? 0 : name[0]) {
+    case 'E':
+      slot = SLOT_EVENT;
+      break;
+    case 'S':
+      slot = SLOT_SITE;
+      break;
+    case 'D':
+      slot = SLOT_DATE;
+      break;
+    case 'W':
+      slot = SLOT_WHITE;
+      break;
+    case 'B':
+      slot = SLOT_BLACK;
+      break;
+    case 'R':
+      slot = name.size() > 1 && name[1] == 'o' ? SLOT_ROUND : SLOT_RESULT;
+      break;
+    default:
+      return ROSTER_SLOTS;
+  }
+  return name == roster_tags[slot] ? slot : ROSTER_SLOTS;
+}
+
 }  // namespace
 
 const char* const roster_tags[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round",
@@ -200,8 +236,7 @@ void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
   bool taken[ROSTER_SLOTS] = {};
   int32_t next = ROSTER_SLOTS;
   for (size_t k = 0; k < count; ++k) {
-    auto it = std::find(roster_tags, roster_tags + ROSTER_SLOTS, tags[k].name);
-    int32_t roster = static_cast<int32_t>(it - roster_tags);
+    int32_t roster = roster_slot(tags[k].name);
     if (roster < ROSTER_SLOTS && !taken[roster]) {
       taken[roster] = true;
       slots[k] = roster;

@@ -42,6 +42,7 @@ struct game_loading {
   std::vector<int32_t> slots;     // of the game being added
   std::vector<uint64_t> hashes;   // of its values
   std::vector<char*> values;      // its values' strings
+  std::vector<char*> last_names;  // the names of the last game's tags, in file order
   std::vector<entry> shared;      // open addressing, a power of two long
   size_t shared_count = 0;
   std::vector<entry> by_place;          // small caches by the place of the tag in its game

@@ -151,14 +151,25 @@ size_t read_quoted(std::string_view line, size_t i, std::string& value) {
   return std::string_view::npos;
 }
 
-bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, std::string& message) {
+// The next pair of `pairs` to fill, `used` of them being filled: one left
+// from earlier lines when there is one, so its strings keep their memory.
+pgn_tag_pair& next_pair(std::vector<pgn_tag_pair>& pairs, size_t& used) {
+  if (used == pairs.size()) pairs.emplace_back();
+  pgn_tag_pair& pair = pairs[used++];
+  pair.tag.name.clear();
+  pair.tag.value.clear();
+  return pair;
+}
+
+bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
+                 std::string& message) {
   size_t i = skip_blanks(line, 0);
   while (i < line.size()) {
     if (line[i] != '[') {
       message = "unexpected text after a tag pair";
       return false;
     }
-    pgn_tag_pair pair;
+    pgn_tag_pair& pair = next_pair(pairs, used);
     pair.begin = i;
     i = skip_blanks(line, i + 1);
     size_t start = i;
@@ -185,14 +196,13 @@ bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, std::s
     }
     pair.end = i + 1;
     i = skip_blanks(line, i + 1);
-    pairs.push_back(std::move(pair));
   }
   return true;
 }
 
 // [Name "value with "inner" quotes"]: the value runs to the quote before the
 // closing bracket at the end of the line.
-bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs) {
+bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used) {
   size_t first = skip_blanks(line, 0);
   size_t last = line.size();
   while (last > first && is_blank_char(line[last - 1])) --last;
@@ -206,7 +216,7 @@ bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs) {
   size_t name_end = i;
   i = skip_blanks(line, i);
   if (i >= close || line[i] != '"' || line[close] != '"') return false;
-  pgn_tag_pair pair;
+  pgn_tag_pair& pair = next_pair(pairs, used);
   pair.begin = first;
   pair.end = last;
   pair.tag.name.assign(line.substr(start, name_end - start));
@@ -217,7 +227,6 @@ bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs) {
       c = inner[++k];
     pair.tag.value.push_back(c);
   }
-  pairs.push_back(std::move(pair));
   return true;
 }
 
@@ -231,7 +240,8 @@ bool is_termination(std::string_view token) {
 struct game_state {
   bool open = false;
   pgn_game game;
-  std::vector<int64_t> tag_lines;  // line of each of game.tags
+  size_t tag_count = 0;            // game.tags holds more, kept for their memory
+  std::vector<int64_t> tag_lines;  // line of each of the game's tags
   bool bad = false;
   int64_t bad_line = 0;
   std::string bad_reason;
@@ -252,7 +262,7 @@ void mark_bad(game_state& g, int64_t line, std::string reason) {
   g.bad = true;
   g.bad_line = line;
   g.bad_reason = std::move(reason);
-  g.game.tags.clear();
+  g.tag_count = 0;
   g.tag_lines.clear();
 }
 
@@ -315,31 +325,40 @@ void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
 enum class section { between, tags, tags_blank, moves };
 
 // Index of the first tag named `name`, or -1.
-long find_tag(const std::vector<pgn_tag>& tags, const std::string& name) {
-  for (size_t k = 0; k < tags.size(); ++k)
+long find_tag(const std::vector<pgn_tag>& tags, size_t count, const std::string& name) {
+  for (size_t k = 0; k < count; ++k)
     if (tags[k].name == name) return static_cast<long>(k);
   return -1;
+}
+
+// parse_tag_line filling `pairs` from `used` on, reusing what stands there.
+bool parse_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
+                bool& repaired, std::string& message) {
+  repaired = false;
+  size_t had = used;
+  if (!parse_pairs(line, pairs, used, message)) {
+    used = had;
+    if (!parse_loose_pair(line, pairs, used)) return false;
+    repaired = true;
+  }
+  for (size_t k = had; k < used; ++k) {
+    if (pairs[k].tag.value.find('\0') != std::string::npos) {
+      message = "NUL byte in the value of tag " + pairs[k].tag.name;
+      used = had;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
 bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
                     std::string& message) {
-  repaired = false;
-  size_t had = pairs.size();
-  if (!parse_pairs(line, pairs, message)) {
-    pairs.resize(had);
-    if (!parse_loose_pair(line, pairs)) return false;
-    repaired = true;
-  }
-  for (size_t k = had; k < pairs.size(); ++k) {
-    if (pairs[k].tag.value.find('\0') != std::string::npos) {
-      message = "NUL byte in the value of tag " + pairs[k].tag.name;
-      pairs.resize(had);
-      return false;
-    }
-  }
-  return true;
+  size_t used = pairs.size();
+  bool parsed = parse_line(line, pairs, used, repaired, message);
+  pairs.resize(used);
+  return parsed;
 }
 
 std::string format_tag_pair(std::string_view name, std::string_view value) {
@@ -382,6 +401,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     if (g.bad) {
       if (handlers.skipped) handlers.skipped({g.game.offset, g.bad_line, g.bad_reason});
     } else {
+      g.game.tags.resize(g.tag_count);
       for (const pgn_tag& tag : g.game.tags) {
         if (is_ascii(tag.value)) continue;
         info.non_ascii = true;
@@ -397,7 +417,6 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     std::vector<pgn_tag> tags = std::move(g.game.tags);
     std::vector<int64_t> tag_lines = std::move(g.tag_lines);
     g = game_state{};
-    tags.clear();
     tag_lines.clear();
     g.game.tags = std::move(tags);
     g.tag_lines = std::move(tag_lines);
@@ -501,17 +520,17 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     }
     if (text[first] == '[') {
       line_kind = kind::tag;
-      pairs.clear();
+      size_t used = 0;
       bool parsed = false, repaired = false;
       std::string message;
-      if (line.complete) parsed = parse_tag_line(text, pairs, repaired, message);
+      if (line.complete) parsed = parse_line(text, pairs, used, repaired, message);
       bool new_game = state == section::between || state == section::moves;
       // After blank lines, a tag line goes on with the game's tag section
       // unless it names a tag the game has (or the section so far is broken).
       if (state == section::tags_blank && parsed) {
         new_game = g.bad;
-        for (const pgn_tag_pair& pair : pairs)
-          if (find_tag(g.game.tags, pair.tag.name) >= 0) new_game = true;
+        for (size_t k = 0; k < used; ++k)
+          if (find_tag(g.game.tags, g.tag_count, pairs[k].tag.name) >= 0) new_game = true;
       }
       if (new_game) start_game(line);
       state = section::tags;
@@ -525,18 +544,21 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
                                   " holds a double quote that is not escaped");
       }
       if (!g.bad) {
-        for (pgn_tag_pair& pair : pairs) {
+        for (size_t k = 0; k < used; ++k) {
+          pgn_tag& tag = pairs[k].tag;
           if (strict) {
-            if (!strict_names.emplace(pair.tag.name).second)
-              return fault(
-                  line_no,
-                  "tag " + pair.tag.name + " given twice in one game (first on line " +
-                      std::to_string(
-                          g.tag_lines[static_cast<size_t>(find_tag(g.game.tags, pair.tag.name))]) +
-                      ")");
+            if (!strict_names.emplace(tag.name).second)
+              return fault(line_no, "tag " + tag.name + " given twice in one game (first on line " +
+                                        std::to_string(g.tag_lines[static_cast<size_t>(
+                                            find_tag(g.game.tags, g.tag_count, tag.name))]) +
+                                        ")");
           }
           g.tag_lines.push_back(line_no);
-          g.game.tags.push_back(std::move(pair.tag));
+          // Swapped, not moved: both strings keep their memory for later lines.
+          if (g.tag_count == g.game.tags.size()) g.game.tags.emplace_back();
+          std::swap(g.game.tags[g.tag_count].name, tag.name);
+          std::swap(g.game.tags[g.tag_count].value, tag.value);
+          ++g.tag_count;
         }
         g.game.tags_end = line.offset + text.size() + line.brk.size();
         if (g.game.tags_end - g.game.offset > PGN_MAX_TAG_SECTION &&
