@@ -3,6 +3,8 @@
 // changed tag pairs of the rows set_tag touched in place of the old ones.
 #include "gamefile.h"
 
+#include "lines.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -72,11 +74,7 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
   s.spans.clear();
   std::string_view brk;
   for (size_t pos = 0; pos < region.size();) {
-    size_t cut = pos;
-    while (cut < region.size() && region[cut] != '\n' && region[cut] != '\r') ++cut;
-    size_t next = cut;
-    if (next < region.size())
-      next += region[next] == '\r' && next + 1 < region.size() && region[next + 1] == '\n' ? 2 : 1;
+    auto [cut, next] = cut_line(region, pos);
     if (brk.empty() && next > cut) brk = region.substr(cut, next - cut);
     std::string_view line = region.substr(pos, cut - pos);
     size_t first = line.find_first_not_of(" \t\v\f");

@@ -1,20 +1,18 @@
-// PGN reader. Lines are cut at LF, CR LF or a lone CR from a buffer of
-// fixed size; a line longer than the buffer arrives in pieces, which only
-// movetext can hold. A line whose first non-blank is '[' (outside a brace
-// comment) is a tag line; the other lines are followed as movetext, looking
-// only at brace and ';' comments and at the last token, so the work is
-// linear in the text whatever its tokens.
+// PGN reader. Lines come from a line_reader (lines.h); a line longer than
+// its buffer arrives in pieces, which only movetext can hold. A line whose first non-blank is '['
+// (outside a brace comment) is a tag line; the other lines are followed as movetext, looking only
+// at brace and ';' comments and at the last token, so the work is linear in the text whatever its
+// tokens.
 #include "pgn.h"
 
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
 
+#include "lines.h"
 #include "textcode.h"
 
 namespace {
-
-constexpr size_t BUFFER_SIZE = size_t{1} << 20;
 
 bool is_blank_char(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
@@ -27,106 +25,6 @@ bool is_name_char(char c) {
 size_t skip_blanks(std::string_view text, size_t i) {
   while (i < text.size() && is_blank_char(text[i])) ++i;
   return i;
-}
-
-// Offset of the first `a` or `b` in `text` from `pos`, or its size.
-size_t first_of_two(std::string_view text, size_t pos, char a, char b) {
-  const char* begin = text.data() + pos;
-  size_t n = text.size() - pos;
-  const void* pa = std::memchr(begin, a, n);
-  size_t at = pa ? static_cast<size_t>(static_cast<const char*>(pa) - begin) : n;
-  const void* pb = std::memchr(begin, b, at);
-  if (pb) at = static_cast<size_t>(static_cast<const char*>(pb) - begin);
-  return pos + at;
-}
-
-// ---- lines ----------------------------------------------------------------
-
-// One line, or one piece of a line longer than the buffer.
-struct text_line {
-  std::string_view text;   // without its line break
-  std::string_view brk;    // "\n", "\r\n", "\r", or "" at the end of the text or of a piece
-  uint64_t offset = 0;     // of the first byte of `text`
-  bool continued = false;  // a later piece of a long line
-  bool complete = true;    // the line ends with this piece
-};
-
-struct line_reader {
-  const pgn_source* source = nullptr;
-  std::vector<char> buffer;
-  size_t begin = 0, end = 0;  // unread bytes
-  uint64_t base = 0;          // offset of buffer[0] in the text
-  bool at_end = false;
-  bool in_line = false;  // the last piece did not end its line
-  int64_t line_no = 0;   // line of the last piece returned
-};
-
-void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
-  r.begin = r.end = 0;
-  r.base = offset;
-  r.at_end = false;
-  r.in_line = false;
-  r.line_no = line_no;
-}
-
-// Moves the unread bytes to the front and reads more; false on a read failure.
-bool fill(line_reader& r) {
-  if (r.begin > 0) {
-    std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
-    r.base += r.begin;
-    r.end -= r.begin;
-    r.begin = 0;
-  }
-  while (r.end < r.buffer.size() && !r.at_end) {
-    long long got = r.source->read(r.buffer.data() + r.end, r.buffer.size() - r.end);
-    if (got < 0) return false;
-    if (got == 0) r.at_end = true;
-    r.end += static_cast<size_t>(got);
-  }
-  return true;
-}
-
-// The next line or piece; false at the end of the text or on a read failure
-// (then `failed` is set).
-bool next_line(line_reader& r, text_line& line, bool& failed) {
-  failed = false;
-  for (;;) {
-    const char* data = r.buffer.data() + r.begin;
-    size_t size = r.end - r.begin;
-    size_t cut = first_of_two(std::string_view(data, size), 0, '\n', '\r');
-    size_t brk = 0;
-    if (cut < size) {
-      brk = 1;
-      if (data[cut] == '\r' && cut + 1 == size && !r.at_end) {
-        // A CR at the end of the buffer: a LF may follow. In a full buffer
-        // the CR starts the next piece.
-        if (r.begin == 0 && r.end == r.buffer.size()) {
-          brk = 0;
-        } else {
-          if (!fill(r)) return failed = true, false;
-          continue;
-        }
-      } else if (data[cut] == '\r' && cut + 1 < size && data[cut + 1] == '\n') {
-        brk = 2;
-      }
-    } else if (!r.at_end && !(r.begin == 0 && r.end == r.buffer.size())) {
-      if (!fill(r)) return failed = true, false;
-      continue;
-    } else if (size == 0) {
-      return false;
-    }
-    // A line without its break: the last of the text, or a piece of a long line.
-    bool piece = brk == 0 && !r.at_end;
-    line.text = std::string_view(data, cut);
-    line.brk = std::string_view(data + cut, brk);
-    line.offset = r.base + r.begin;
-    line.continued = r.in_line;
-    line.complete = !piece;
-    if (!r.in_line) ++r.line_no;
-    r.in_line = piece;
-    r.begin += cut + brk;
-    return true;
-  }
 }
 
 // ---- tag lines ------------------------------------------------------------
@@ -380,8 +278,8 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
   info = pgn_text_info{};
   line_reader r;
   r.source = &source;
-  r.buffer.resize(BUFFER_SIZE);
-  if (!fill(r)) {
+  r.buffer.resize(LINE_BUFFER_SIZE);
+  if (!fill_buffer(r)) {
     error = {0, "read error"};
     return false;
   }
@@ -535,7 +433,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       if (new_game) start_game(line);
       state = section::tags;
       if (!line.complete) {
-        if (!fault(line_no, "tag line longer than " + std::to_string(BUFFER_SIZE) + " bytes"))
+        if (!fault(line_no, "tag line longer than " + std::to_string(LINE_BUFFER_SIZE) + " bytes"))
           return false;
       } else if (!parsed) {
         if (!fault(line_no, message)) return false;
