@@ -483,7 +483,7 @@ bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error, bool stri
   pgn_source source;
   source.read = [&](char* buffer, size_t size) -> long long {
     size_t n = static_cast<size_t>(std::min<uint64_t>(size, text.size() - pos));
-    std::memcpy(buffer, text.data() + pos, n);
+    if (n > 0) std::memcpy(buffer, text.data() + pos, n);
     pos += n;
     return static_cast<long long>(n);
   };
