@@ -182,11 +182,10 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
                       << (read.skipped == 1 ? " stretch is not read as a game"
                                             : " stretches are not read as games")
                       << " and will be written back unchanged\n";
-  text_encoding encoding = options.encoding;
-  if (encoding == text_encoding::automatic)
-    encoding =
-        info.bom || (info.non_ascii && info.utf8) ? text_encoding::utf8 : text_encoding::cp1251;
-  finish_loading(fresh, encoding, info.newline);
+  finish_loading(
+      fresh,
+      options.encoding == text_encoding::automatic ? detected_encoding(info) : options.encoding,
+      info.newline);
 
   int32_t current = table.current;
   clear_games(table);

@@ -315,12 +315,15 @@ void finish_loading(gametable& table, text_encoding encoding, const std::string&
   set_identity_view(table);
 }
 
+text_encoding detected_encoding(const pgn_text_info& info) {
+  return info.bom || (info.non_ascii && info.utf8) ? text_encoding::utf8 : text_encoding::cp1251;
+}
+
 void load_games(gametable& table, const pgn_file& file) {
   int32_t current = table.current;
   begin_loading(table);
   for (const pgn_game& game : file.games) add_game(table, game);
-  bool utf8 = file.info.bom || (file.info.non_ascii && file.info.utf8);
-  finish_loading(table, utf8 ? text_encoding::utf8 : text_encoding::cp1251, file.info.newline);
+  finish_loading(table, detected_encoding(file.info), file.info.newline);
   table.current = current;
 }
 

@@ -90,8 +90,13 @@ void begin_loading(gametable& table);
 void add_game(gametable& table, const pgn_game& game);
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline);
 
-// The three steps over the games of a text read in memory, its encoding UTF-8
-// when it has a byte-order mark or its non-ASCII tag values are all UTF-8.
+// The encoding of a text's tag values as the reader found them: UTF-8 when
+// the text has a byte-order mark or its non-ASCII tag values are all UTF-8,
+// else Windows-1251.
+text_encoding detected_encoding(const pgn_text_info& info);
+
+// The three steps over the games of a text read in memory, in its detected
+// encoding.
 void load_games(gametable& table, const pgn_file& file);
 
 // Frees every game, string and the map; the table is then empty.
