@@ -102,7 +102,7 @@ game_loading::entry& place_entry(gametable& table, size_t k, int which, uint64_t
   size_t place = 2 * k + static_cast<size_t>(which);
   if ((place + 1) * PLACE_CACHE_SIZE > by_place.size())
     by_place.resize((place + 1) * PLACE_CACHE_SIZE);
-  return by_place[place * PLACE_CACHE_SIZE + (hash >> 56) % PLACE_CACHE_SIZE];
+  return by_place[place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE];
 }
 
 bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
