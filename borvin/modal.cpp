@@ -91,6 +91,7 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
                               height, parent, nullptr, nullptr, nullptr);
   if (!scope.wnd) {
     std::cerr << "borvin-host: cannot create the plug-in's window\n";
+    result_cell() = -1;
     return -1;
   }
   SetWindowLongPtrW(scope.wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
