@@ -3,7 +3,7 @@
 //               [--game N] [--sort TAG]
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
-//               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip]
+//               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -104,6 +104,8 @@ int main(int argc, char** argv) {
       "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
   choose_opt->check(CLI::NonNegativeNumber);
   tag->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_opt);
+  tag->add_flag("--browser", tag_req.open_pages,
+                "open the pages the plug-in shows in the browser (xdg-open), not only print them");
   tag->callback([&] {
     if (!white && !black && !both) throw CLI::RequiredError("--white, --black or --both");
   });

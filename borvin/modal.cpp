@@ -58,9 +58,16 @@ struct window_scope {
   int32_t outer_cell;
   ~window_scope() {
     std::erase_if(open_windows, [this](const open_window& w) { return w.wnd == wnd; });
-    if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    try {
+      if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    } catch (...) {  // a window procedure that throws while it is destroyed
+    }
     // An outer window still waits: it must not see this window's result.
-    if (outer_cell == RESULT_NOT_WRITTEN) result_cell() = RESULT_NOT_WRITTEN;
+    // Otherwise the cell keeps the result, -1 for a window that got none.
+    if (outer_cell == RESULT_NOT_WRITTEN)
+      result_cell() = RESULT_NOT_WRITTEN;
+    else if (result_cell() == RESULT_NOT_WRITTEN)
+      result_cell() = -1;
   }
 };
 
@@ -105,7 +112,6 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
     std::cerr << "borvin-host: the plug-in's window \"" << utf16_to_utf8(window_caption(scope.wnd))
               << "\" got no answer; it counts as cancelled\n";
     result = -1;
-    result_cell() = -1;
   }
   return result;
 }

@@ -410,6 +410,7 @@ bool run_next_line(script_context& ctx) {
   return false;
 }
 
+#ifndef _WIN32
 // The idle handler while a script runs: when the plug-in's modal window waits
 // for input, the script's next lines run inside its message loop, up to and
 // including one that gives the window input. A script that ends or fails
@@ -431,6 +432,7 @@ bool run_in_window() {
                    utf16_to_utf8(read_window(top_plugin_window()).caption) + "\" was open";
   return false;
 }
+#endif
 
 }  // namespace
 

@@ -90,6 +90,7 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   if (!open_games(request.pgn, message)) return fail(message);
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
+  set_open_in_browser(request.open_pages);
   int status = run_item(request);
   end_session();
   return status;

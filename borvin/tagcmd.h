@@ -22,6 +22,7 @@ struct tag_request {
   std::string output;  // where the games go; empty: back into `pgn`
   window_policy policy = window_policy::terminal;
   int choose_row = 0;
+  bool open_pages = false;  // pages the plug-in opens also go to the browser
 };
 
 // Reads the games, starts the plug-in, releases the right button over game

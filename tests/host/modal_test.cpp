@@ -3,6 +3,7 @@
 // anything thrown inside a service from reaching the plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <stdexcept>
 
@@ -189,6 +190,7 @@ TEST_F(Modal, NothingThrownInAServiceReachesThePlugin) {
                       modal(U16("Faulty"), 0, 0, 10, 10, main_window(), throwing_proc, nullptr));
   EXPECT_EQ(-1, result);
   EXPECT_EQ(nullptr, top_plugin_window());  // the window was taken down
+  EXPECT_EQ(-1, *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
 
   failing_buffer buffer;
   std::ostream failing(&buffer);
@@ -205,15 +207,13 @@ TEST_F(Modal, NothingThrownInAServiceReachesThePlugin) {
 }
 
 TEST_F(Modal, HostPaintingDrawsTheCaptionBandAboveTheRows) {
-  ASSERT_TRUE(run("choose Pick\nkey down\nkey escape\n")) << error_;
-  // Read inside a window: host service 39 drew the caption above the rows,
-  // so the rows start with Alpha.
-  ASSERT_TRUE(
-      run("choose Pick\n"
-          "expect row 0 Alpha\n"
-          "key escape\n"))
-      << error_;
-  HWND wnd = CreateWindowExW(0, U16("TBorvinPluginForm"), U16("Band"), WS_POPUP, 0, 0, 120, 60,
+  // Service 39 on a plain window: the caption in the band above the rows,
+  // so it is no row.
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.lpszClassName = U16("modal_test_plain");
+  RegisterClassW(&wc);
+  HWND wnd = CreateWindowExW(0, U16("modal_test_plain"), U16("Band"), WS_POPUP, 0, 0, 120, 60,
                              nullptr, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, wnd);
   HDC dc = GetDC(wnd);

@@ -150,7 +150,7 @@ TEST_F(Paint, TheRecordHoldsTextsFillsAndLinesInWindowCoordinates) {
   POINT old_pos;
   EXPECT_TRUE(MoveToEx(dc, 8, 44, &old_pos));
   EXPECT_EQ(0, old_pos.x);
-  EXPECT_TRUE(LineTo(dc, 192, 44));
+  EXPECT_TRUE(LineTo(dc, 150, 44));  // along the row's bottom edge, which is not filled
   RECT empty = {5, 5, 5, 30};
   EXPECT_NE(0, FillRect(dc, &empty, brush));  // fills nothing
 
@@ -171,20 +171,24 @@ TEST_F(Paint, TheRecordHoldsTextsFillsAndLinesInWindowCoordinates) {
   EXPECT_FALSE(d[1].opaque);
   EXPECT_EQ(winapi_drawn_kind::line, d[2].kind);
   EXPECT_EQ(8, d[2].box.left);
-  EXPECT_EQ(192, d[2].box.right);
+  EXPECT_EQ(150, d[2].box.right);
   EXPECT_EQ(RGB(183, 189, 197), d[2].colour);
 
   // Painting the row over drops what lay wholly inside it; the line below
   // stays, and drawing it again does not double it.
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   FillRect(dc, &row, white);
-  MoveToEx(dc, 8, 44, nullptr);
-  LineTo(dc, 192, 44);
   d = drawing();
   ASSERT_EQ(2u, d.size());
-  EXPECT_EQ(winapi_drawn_kind::fill, d[0].kind);
-  EXPECT_EQ(RGB(255, 255, 255), d[0].colour);
-  EXPECT_EQ(winapi_drawn_kind::line, d[1].kind);
+  EXPECT_EQ(winapi_drawn_kind::line, d[0].kind);
+  EXPECT_EQ(winapi_drawn_kind::fill, d[1].kind);
+  EXPECT_EQ(RGB(255, 255, 255), d[1].colour);
+  MoveToEx(dc, 8, 44, nullptr);
+  LineTo(dc, 150, 44);
+  EXPECT_EQ(2u, drawing().size());
+  RECT below = {8, 44, 150, 45};
+  FillRect(dc, &below, white);
+  EXPECT_EQ(2u, drawing().size());  // now the line is painted over
 
   SelectObject(dc, old_font);
   SelectObject(dc, old_pen);

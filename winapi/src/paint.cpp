@@ -36,9 +36,18 @@ RECT bounding(const RECT& a, const RECT& b) {
               std::max(a.bottom, b.bottom)};
 }
 
-bool inside(const RECT& item, const RECT& area) {
-  RECT r = {std::min(item.left, item.right), std::min(item.top, item.bottom),
-            std::max(item.left, item.right), std::max(item.top, item.bottom)};
+// The pixels an item covers, as a rectangle without its right and bottom
+// edges. A line covers its pixel rows and columns but for its end point.
+RECT covered(const winapi_drawn& item) {
+  const RECT& b = item.box;
+  if (item.kind != winapi_drawn_kind::line) return b;
+  LONG left = std::min(b.left, b.right), top = std::min(b.top, b.bottom);
+  return RECT{left, top, std::max(std::max(b.left, b.right), left + 1),
+              std::max(std::max(b.top, b.bottom), top + 1)};
+}
+
+bool inside(const winapi_drawn& item, const RECT& area) {
+  RECT r = covered(item);
   return r.left >= area.left && r.right <= area.right && r.top >= area.top &&
          r.bottom <= area.bottom;
 }
@@ -86,7 +95,7 @@ void record_drawing(HWND wnd, winapi_drawn item) {
     s.restart_record = false;
   }
   std::erase_if(s.record, [&](const winapi_drawn& old) {
-    return same(old, item) || (item.kind == winapi_drawn_kind::fill && inside(old.box, item.box));
+    return same(old, item) || (item.kind == winapi_drawn_kind::fill && inside(old, item.box));
   });
   s.record.push_back(std::move(item));
 }
