@@ -1,10 +1,11 @@
 // borvin-host: the command line of the stand-in Borvin host.
-//   borvin-host [--home DIR] [--plugin PATH] menu GAMES.pgn [--game N] [--sort TAG]
-//   borvin-host [--home DIR] [--plugin PATH] script FILE
-//   borvin-host [--home DIR] [--plugin PATH] tag GAMES.pgn --game N --white|--black|--both
-//               [-o OUT.pgn] [--choose ROW | --skip]
-//   borvin-host [--home DIR] [--plugin PATH] tag-all GAMES.pgn [-o OUT.pgn]
-//               [--ambiguous ask|skip|first|stop]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] menu GAMES.pgn
+//               [--game N] [--sort TAG]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
+//               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag-all
+//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -65,6 +66,15 @@ int main(int argc, char** argv) {
   app.add_option("--plugin", options.plugin,
                  "the plug-in to load (default: " + default_plugin_path() + ")");
 
+  bool strict = false;
+  std::string encoding;
+  app.add_flag("--strict", strict,
+               "refuse a PGN file holding a stretch that cannot be read as a game (default: keep "
+               "it as it stands, warn and read on)");
+  app.add_option("--encoding", encoding,
+                 "encoding of the tag values in PGN files (default: detected)")
+      ->check(CLI::IsMember({"utf-8", "cp1251"}));
+
   std::string pgn;
   int game = 0;
   std::string sort;
@@ -119,6 +129,13 @@ int main(int argc, char** argv) {
 #endif
 
   CLI11_PARSE(app, argc, argv);
+  gamefile_options games_options;
+  games_options.strict = strict;
+  games_options.encoding = encoding == "utf-8"    ? text_encoding::utf8
+                           : encoding == "cp1251" ? text_encoding::cp1251
+                                                  : text_encoding::automatic;
+  games_options.warnings = &std::cerr;
+  set_games_options(games_options);
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
 #ifndef _WIN32

@@ -68,7 +68,11 @@ struct window_scope {
     } catch (...) {  // a window procedure that throws while it is destroyed
     }
     // An outer window still waits: it must not see this window's result.
-    if (outer_cell == RESULT_NOT_WRITTEN) result_cell() = RESULT_NOT_WRITTEN;
+    // Otherwise the cell keeps the result, -1 for a window that got none.
+    if (outer_cell == RESULT_NOT_WRITTEN)
+      result_cell() = RESULT_NOT_WRITTEN;
+    else if (result_cell() == RESULT_NOT_WRITTEN)
+      result_cell() = -1;
   }
 };
 
@@ -114,7 +118,6 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
     std::cerr << "borvin-host: the plug-in's window \"" << utf16_to_utf8(window_caption(scope.wnd))
               << "\" got no answer; it counts as cancelled\n";
     result = -1;
-    result_cell() = -1;
   }
   return result;
 }

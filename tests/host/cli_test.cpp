@@ -192,8 +192,9 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
   };
   const Case cases[] = {
       {"menu " + q(dir_ / "missing.pgn"), (dir_ / "missing.pgn").string() + ": cannot open"},
-      {"menu " + q(bad), bad.string() + ":6: "},
-      {"script " + q(save_bad), bad.string() + ":6: "},
+      {"--strict menu " + q(bad), bad.string() + ":6: "},
+      {"--strict script " + q(save_bad), bad.string() + ":6: "},
+      {"menu /dev/zero", "/dev/zero: not a regular file"},
       {"script " + q(dir_ / "missing.script"), "cannot open the script"},
       {"--plugin " + q(dir_ / "none.so") + " script " + q(save_good), "no such plug-in file"},
       {"--plugin " + q(noexports) + " script " + q(save_good), "does not export StartBorvinProc"},
@@ -209,6 +210,20 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
     EXPECT_EQ(slurp(good), good_text);
     EXPECT_EQ(fs::last_write_time(good), before) << c.args;
   }
+}
+
+// Without --strict the broken game is reported with its line, the others are
+// read, and saving writes the file back as it was.
+TEST_F(Cli, BrokenGameIsReportedAndKept) {
+  const std::string text = "[Event \"x\"]\n\n1. e4 *\n\n[Event \"y\"]\n[Site \"Bergen]\n\n*\n";
+  fs::path bad = write("bad.pgn", text);
+  fs::path script = write("save.script", "open bad.pgn\ngame 0\nexpect tag Event x\nsave\n");
+  run_result r = run("script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(bad.string() + ":6: value of tag Site is not closed"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 stretch is not read as a game"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(bad), text);
 }
 
 // The sample file's first game with the tags the stand-in plug-in writes.

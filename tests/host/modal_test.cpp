@@ -192,6 +192,7 @@ TEST_F(Modal, NothingThrownInAServiceReachesThePlugin) {
                       modal(U16("Faulty"), 0, 0, 10, 10, main_window(), throwing_proc, nullptr));
   EXPECT_EQ(-1, result);
   EXPECT_EQ(nullptr, top_plugin_window());  // the window was taken down
+  EXPECT_EQ(-1, *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
 
   failing_buffer buffer;
   std::ostream failing(&buffer);
