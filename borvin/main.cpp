@@ -120,6 +120,8 @@ int main(int argc, char** argv) {
   tag_all->add_option("GAMES", all_req.pgn, "PGN file")->required();
   tag_all->add_option("-o,--output", all_req.output,
                       "where the games go (default: back into GAMES)");
+  tag_all->add_flag("--timing", all_req.timing,
+                    "where the time went (reading, the plug-in's parts, writing), on stderr");
   std::string ambiguous = "ask";
   tag_all
       ->add_option("--ambiguous", ambiguous,

@@ -3,6 +3,7 @@
 // addresses host service 10005 hands out.
 #include "services.h"
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <map>
@@ -71,6 +72,7 @@ INT next_receiver_id = 1;
 
 std::vector<TCheckInf*> check_boxes;
 tag_observer tag_watch = nullptr;
+std::chrono::steady_clock::duration tag_service_time{};
 std::vector<host_message> messages;
 int tags_changed = 0;
 std::vector<std::string> shell_requests;
@@ -196,7 +198,15 @@ INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, 
 
 void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
   guarded("setting a tag", [&] {
-    if (set_tag(host_games, row, tag, value) && tag_watch) tag_watch(row, tag);
+    if (!tag_watch) {
+      set_tag(host_games, row, tag, value);
+      return;
+    }
+    // Watched (tag-all): the time spent here is counted too.
+    auto start = std::chrono::steady_clock::now();
+    bool done = set_tag(host_games, row, tag, value);
+    tag_service_time += std::chrono::steady_clock::now() - start;
+    if (done) tag_watch(row, tag);
   });
 }
 
@@ -374,6 +384,11 @@ std::vector<host_message> take_messages() {
 
 void set_tag_observer(tag_observer observer) {
   tag_watch = observer;
+  tag_service_time = {};
+}
+
+double watched_tag_seconds() {
+  return std::chrono::duration<double>(tag_service_time).count();
 }
 
 int tags_changed_count() {

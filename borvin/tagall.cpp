@@ -45,6 +45,8 @@ struct batch_state {
   bool stop_row_chosen = false;
   std::vector<uint8_t> sides;  // by game row: 1 White, 2 Black got a tag
   steady::time_point start, last_shown;
+  steady::time_point window_seen;        // when the batch window first waited
+  steady::duration in_search_windows{};  // spent answering search windows
 };
 batch_state batch;
 
@@ -107,7 +109,7 @@ bool post_key(HWND wnd, WPARAM key, int times = 1) {
 }
 
 // A search window the batch opened for an ambiguous name.
-bool answer_search(HWND wnd) {
+bool answer_search_window(HWND wnd) {
   if (wnd == batch.answered) return false;  // answered and still open: it ends as cancelled
   // The user takes a moment: a tick of the batch's timer comes in this
   // window's loop first (and is turned away by the batch).
@@ -151,6 +153,14 @@ bool answer_search(HWND wnd) {
   return false;
 }
 
+// The same, with the time it takes (a user's reading on the terminal) counted.
+bool answer_search(HWND wnd) {
+  steady::time_point before = steady::now();
+  bool answered = answer_search_window(wnd);
+  batch.in_search_windows += steady::now() - before;
+  return answered;
+}
+
 // The idle handler while the item runs: the batch window lets time pass to
 // its next tick (or takes Ctrl-C as "Прекратить"); a search window gets its
 // answer.
@@ -160,6 +170,7 @@ bool batch_idle() {
   if (top != batch.progress_wnd) {
     if (!read_window(top).has_progress) return answer_search(top);
     batch.progress_wnd = top;
+    batch.window_seen = steady::now();
   }
   if (interrupted && !batch.stop_clicked) {
     if (HWND button = find_button(top, STOP_BUTTON)) {
@@ -216,7 +227,12 @@ void print_summary(const tag_all_request& request, const std::string& written, d
   std::cout.flush();
 }
 
-int run_batch(const tag_all_request& request) {
+double seconds_between(steady::time_point a, steady::time_point b) {
+  return std::chrono::duration<double>(b - a).count();
+}
+
+int run_batch(const tag_all_request& request, steady::time_point started, steady::time_point read,
+              steady::time_point plugin_started) {
   right_button_release();
   std::vector<menu_item> items = menu_items(player_submenu());
   int position = -1;
@@ -252,7 +268,9 @@ int run_batch(const tag_all_request& request) {
   winapi_set_idle_handler(nullptr);
   set_window_end_hook(nullptr);
   set_tag_observer(nullptr);
-  double seconds = std::chrono::duration<double>(steady::now() - batch.start).count();
+  steady::time_point batch_end = steady::now();
+  double seconds = seconds_between(batch.start, batch_end);
+  double tag_writes = watched_tag_seconds();
   if (batch.on_terminal) terminal_view_done();
 
   int status = 0;
@@ -265,6 +283,19 @@ int run_batch(const tag_all_request& request) {
     status = fail(message);
   } else {
     print_summary(request, request.output.empty() ? request.pgn : request.output, seconds);
+    if (request.timing) {
+      steady::time_point saved = steady::now();
+      double steps = seconds_between(batch.window_seen, batch_end);
+      double asking = std::chrono::duration<double>(batch.in_search_windows).count();
+      std::cerr << std::fixed << std::setprecision(2) << "timing: read games "
+                << seconds_between(started, read) << " s; start plug-in "
+                << seconds_between(read, plugin_started) << " s; up to the batch window "
+                << seconds_between(batch.start, batch.window_seen)
+                << " s (player list loaded, names collected); steps " << steps
+                << " s; of which tag writes " << tag_writes << " s; search windows " << asking
+                << " s; searches, lookups and the rest " << steps - tag_writes - asking
+                << " s; write games " << seconds_between(batch_end, saved) << " s\n";
+    }
   }
   sigaction(SIGINT, &previous, nullptr);
   return status;
@@ -274,11 +305,13 @@ int run_batch(const tag_all_request& request) {
 
 int run_tag_all_command(const session_options& options, const tag_all_request& request) {
   std::string message;
+  steady::time_point started = steady::now();
   // The file is read before the plug-in starts, so bad input stops everything.
   if (!open_games(request.pgn, message)) return fail(message);
+  steady::time_point read = steady::now();
   host_games.current = game_count(host_games) > 0 ? 0 : -1;
   if (!start_session(options, message)) return fail(message);
-  int status = run_batch(request);
+  int status = run_batch(request, started, read, steady::now());
   end_session();
   return status;
 }

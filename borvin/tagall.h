@@ -20,6 +20,7 @@ struct tag_all_request {
   std::string pgn;     // the games
   std::string output;  // where they go; empty: back into `pgn`
   ambiguous_policy policy = ambiguous_policy::ask;
+  bool timing = false;  // where the time went, on stderr
 };
 
 // Reads the games, starts the plug-in, chooses the item and runs the batch
@@ -31,4 +32,9 @@ struct tag_all_request {
 // and writes every game to the output as a complete new file renamed over
 // the old one. Returns the exit status: 0, or 1 with the reason on stderr
 // (an unreadable file, no such item, no progress window, a failed write).
+// With `timing`, stderr gets where the time went, split at what the host
+// sees: reading the games, starting the plug-in, the command up to its
+// window (the player list loaded and the names collected), the steps in the
+// window (searches and lookups, search windows, tag writes through host
+// service 10014) and writing the games.
 int run_tag_all_command(const session_options& options, const tag_all_request& request);

@@ -439,10 +439,12 @@ TEST_F(Cli, TagAllAnswersTheBatchWindowsByPolicyAndSummarises) {
     EXPECT_NE(r.err.find(c.err), std::string::npos) << c.policy << "\n" << r.err;
     EXPECT_EQ(slurp(games), BATCH_GAMES);
   }
-  // Without -o the games go back into their file.
-  run_result r = run(plugin + "tag-all " + q(games) + " --ambiguous skip");
+  // Without -o the games go back into their file; --timing says where the time went.
+  run_result r = run(plugin + "tag-all " + q(games) + " --ambiguous skip --timing");
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_EQ(fide_tags(slurp(games)), cases[1].tags);
+  EXPECT_NE(r.err.find("timing: read games "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; write games "), std::string::npos) << r.err;
 }
 
 TEST_F(Cli, TagAllRefusesWhatItCannotDo) {
