@@ -113,7 +113,7 @@ void check_current() {
 
 // Calls f(begin, end) for every word of the lowercased `name` in `buf`.
 template <class F>
-void for_each_word(const std::string& name, std::string& buf, F f) {
+void for_each_word(std::string_view name, std::string& buf, F f) {
   buf.resize(name.size());
   for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
   size_t i = 0;
@@ -232,7 +232,7 @@ void build_substrings() {
   std::string buf;
   build_csr(fideitems.size(), 2 * TRIGRAMS, s.junction_start, s.junction_players,
             [&](uint32_t p, auto add) {
-              const std::string& name = fideitems[p].name;
+              const std::string_view name = fideitems[p].name;
               buf.resize(name.size());
               for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
               const auto* n = reinterpret_cast<const uint8_t*>(buf.data());

@@ -31,7 +31,7 @@ inline bool is_ascii_letter(uint8_t c) {
 // Lowercased name of player p in a buffer reused by the scans.
 std::string_view lowered_name(int32_t p) {
   static std::string buf;
-  const std::string& name = fideitems[size_t(p)].name;
+  const std::string_view name = fideitems[size_t(p)].name;
   buf.resize(name.size());
   for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
   return buf;
