@@ -11,7 +11,6 @@
 #include <cstring>
 #include <memory>
 
-#include "playerlist/btfile.h"
 #include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
 
@@ -23,27 +22,27 @@ namespace {
 constexpr int64_t MIN_RECORD_SIZE = 12;
 // The largest record: a name of 255 bytes.
 constexpr size_t MAX_RECORD_SIZE = MIN_RECORD_SIZE + 255;
-// The load reads the file in blocks of this size.
-constexpr size_t LOAD_BLOCK = size_t{1} << 20;
+// players.dat is read and written in blocks of this size.
+constexpr size_t FILE_BLOCK = size_t{1} << 18;
 
 // The names of fideitems that come from a load or an import.
 name_store list_names;
 
-// Writes the same bytes as write_int32 of fide_id, write_string of the name,
-// write_word of elo, write_byte of sex, title and federation and write_word
-// of birth_year, laid out here and handed to the file in one piece.
-void write_record(bytefile& file, const fideitem& item) {
-  uint8_t record[MIN_RECORD_SIZE + 255];
+// Encodes a record as players.dat holds it (see the top of this file) at
+// `out`, which has room for MAX_RECORD_SIZE bytes; the bytes written. A name
+// longer than 255 bytes keeps its first 255, so the length byte always
+// matches the bytes that follow.
+size_t encode_record(const fideitem& item, uint8_t* out) {
   const uint32_t id = static_cast<uint32_t>(item.fide_id);
   const std::string_view name = item.name;
   const size_t length = std::min<size_t>(name.size(), 255);
-  record[0] = static_cast<uint8_t>(id >> 24);
-  record[1] = static_cast<uint8_t>(id >> 16);
-  record[2] = static_cast<uint8_t>(id >> 8);
-  record[3] = static_cast<uint8_t>(id);
-  record[4] = static_cast<uint8_t>(length);
-  bytefile_copy(record + 5, reinterpret_cast<const uint8_t*>(name.data()), length);
-  uint8_t* tail = record + 5 + length;
+  out[0] = static_cast<uint8_t>(id >> 24);
+  out[1] = static_cast<uint8_t>(id >> 16);
+  out[2] = static_cast<uint8_t>(id >> 8);
+  out[3] = static_cast<uint8_t>(id);
+  out[4] = static_cast<uint8_t>(length);
+  std::memcpy(out + 5, name.data(), length);
+  uint8_t* tail = out + 5 + length;
   tail[0] = static_cast<uint8_t>(item.elo >> 8);
   tail[1] = static_cast<uint8_t>(item.elo);
   tail[2] = item.sex;
@@ -51,8 +50,57 @@ void write_record(bytefile& file, const fideitem& item) {
   tail[4] = item.federation;
   tail[5] = static_cast<uint8_t>(item.birth_year >> 8);
   tail[6] = static_cast<uint8_t>(item.birth_year);
-  file.write_bytes(record, MIN_RECORD_SIZE + length);
+  return MIN_RECORD_SIZE + length;
 }
+
+// Writes a new file front to back in large blocks. A block that cannot be
+// written completely is tried again, up to five times in all, at its place;
+// after that the file is incomplete and `failed` is set.
+class block_writer {
+ public:
+  explicit block_writer(HANDLE file)
+      : file_(file), buffer_(std::make_unique_for_overwrite<uint8_t[]>(CAPACITY)) {}
+
+  // Room for one more record of any size; makes it by writing what is buffered.
+  uint8_t* room() {
+    if (CAPACITY - used_ < MAX_RECORD_SIZE) write_buffer();
+    return buffer_.get() + used_;
+  }
+  void advance(size_t bytes) { used_ += bytes; }
+  // Writes what is buffered; false when any block could not be written.
+  bool finish() {
+    write_buffer();
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t CAPACITY = FILE_BLOCK;
+  static constexpr int WRITE_ATTEMPTS = 5;
+
+  void write_buffer() {
+    if (used_ == 0 || failed_) {
+      used_ = 0;
+      return;
+    }
+    bool written = false;
+    for (int attempt = 0; attempt < WRITE_ATTEMPTS && !written; ++attempt) {
+      DWORD done = 0;
+      written = SetFilePointer(file_, static_cast<LONG>(offset_), nullptr, FILE_BEGIN) !=
+                    INVALID_SET_FILE_POINTER &&
+                WriteFile(file_, buffer_.get(), static_cast<DWORD>(used_), &done, nullptr) &&
+                done == used_;
+    }
+    failed_ = !written;
+    offset_ += used_;
+    used_ = 0;
+  }
+
+  HANDLE file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
+  int64_t offset_ = 0;
+  bool failed_ = false;
+};
 
 // Reads a file front to back in large blocks, keeping the bytes not yet
 // consumed in one window. Nothing past the size the file had when it was
@@ -86,7 +134,7 @@ class block_reader {
   void consume(size_t bytes) { begin_ += bytes; }
 
  private:
-  static constexpr size_t CAPACITY = LOAD_BLOCK + MAX_RECORD_SIZE;
+  static constexpr size_t CAPACITY = FILE_BLOCK + MAX_RECORD_SIZE;
   HANDLE file_;
   int64_t left_;
   std::unique_ptr<uint8_t[]> buffer_;
@@ -155,22 +203,17 @@ void load_players(const std::string& path) {
   name_store names(static_cast<size_t>(std::max<int64_t>(int64_t{size} - 4 - 9 * wanted, 256)));
   for (int64_t i = 0; i < wanted; ++i) {
     // A record that the file does not hold completely ends the list.
-    if (!reader.fill(5)) break;
-    const size_t length = reader.next()[4];
-    const size_t record_size = MIN_RECORD_SIZE + length;
-    if (!reader.fill(record_size)) break;
+    if (reader.ready() < MAX_RECORD_SIZE) reader.fill(MAX_RECORD_SIZE);
+    if (reader.ready() < 5) break;
     const uint8_t* record = reader.next();
+    const size_t length = record[4];
+    const size_t record_size = MIN_RECORD_SIZE + length;
+    if (reader.ready() < record_size) break;
     uint8_t* entry = names.add(length);
     std::memcpy(entry + 1, record + 5, length);
     const uint8_t* tail = record + 5 + length;
-    fideitem& item = list.emplace_back();
-    item.name = player_name::in_store(entry);
-    item.fide_id = static_cast<int32_t>(big_endian32(record));
-    item.elo = big_endian16(tail);
-    item.sex = tail[2];
-    item.title = tail[3];
-    item.federation = tail[4];
-    item.birth_year = big_endian16(tail + 5);
+    list.push_back({player_name::in_store(entry), static_cast<int32_t>(big_endian32(record)),
+                    big_endian16(tail), tail[2], tail[3], tail[4], big_endian16(tail + 5)});
     reader.consume(record_size);
   }
   replace_players(std::move(list), std::move(names));
@@ -179,22 +222,30 @@ void load_players(const std::string& path) {
 bool save_players(const std::string& path) {
   const std::string fresh = path + ".new";
   bool written = false;
-  {
-    bytefile file(fresh, false);
-    if (!file.error) {
-      file.write_int32(static_cast<int32_t>(fideitems.size()));
-      // The names lie in memory in the order of the rating list, not of the
-      // sorted list: each is fetched some records ahead of its turn.
-      constexpr size_t AHEAD = 32;
-      const size_t count = fideitems.size();
-      for (size_t i = 0; i < count; ++i) {
+  HANDLE file =
+      CreateFileA(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+    handle_closer closer{file};
+    block_writer writer(file);
+    const uint32_t count = static_cast<uint32_t>(fideitems.size());
+    uint8_t* out = writer.room();
+    out[0] = static_cast<uint8_t>(count >> 24);
+    out[1] = static_cast<uint8_t>(count >> 16);
+    out[2] = static_cast<uint8_t>(count >> 8);
+    out[3] = static_cast<uint8_t>(count);
+    writer.advance(4);
+    // The names of an imported list lie in memory in the order of the
+    // rating list, not of the sorted list: each is fetched ahead of its turn.
+    constexpr size_t AHEAD = 32;
+    const size_t players = fideitems.size();
+    for (size_t i = 0; i < players; ++i) {
 #if defined(__GNUC__)
-        if (i + AHEAD < count) __builtin_prefetch(fideitems[i + AHEAD].name.data());
+      if (i + AHEAD < players) __builtin_prefetch(fideitems[i + AHEAD].name.data());
 #endif
-        write_record(file, fideitems[i]);
-      }
-      written = file.flush();
+      writer.advance(encode_record(fideitems[i], writer.room()));
     }
+    written = writer.finish();
   }
   // Only a complete file replaces the former one.
   if (written && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;

@@ -17,23 +17,13 @@ void name_store::swap(name_store& other) noexcept {
   std::swap(taken_, other.taken_);
 }
 
-uint8_t* name_store::add(size_t length) {
-  // Length byte, bytes, NUL, rounded up so that the next entry starts at an
-  // even address too (bit 0 of a name's address tells an owned name apart).
-  const size_t size = (length + 3) & ~size_t{1};
-  if (static_cast<size_t>(end_ - next_) < size) {
-    const size_t block = std::max(block_size_, size);
-    // Not zeroed: only the pages that entries are written to are touched.
-    blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(block));
-    next_ = blocks_.back().get();
-    end_ = next_ + block;
-    taken_ += block;
-  }
-  uint8_t* entry = next_;
-  next_ += size;
-  entry[0] = static_cast<uint8_t>(length);
-  entry[1 + length] = 0;
-  return entry;
+void name_store::new_block(size_t size) {
+  const size_t block = std::max(block_size_, size);
+  // Not zeroed: only the pages that entries are written to are touched.
+  blocks_.push_back(std::make_unique_for_overwrite<uint8_t[]>(block));
+  next_ = blocks_.back().get();
+  end_ = next_ + block;
+  taken_ += block;
 }
 
 const uint8_t* name_store::add(std::string_view text) {
@@ -41,12 +31,6 @@ const uint8_t* name_store::add(std::string_view text) {
   uint8_t* entry = add(length);
   std::memcpy(entry + 1, text.data(), length);
   return entry;
-}
-
-player_name player_name::in_store(const uint8_t* entry) {
-  player_name name;
-  name.set_address(reinterpret_cast<uintptr_t>(entry));
-  return name;
 }
 
 void player_name::own(std::string_view text) {

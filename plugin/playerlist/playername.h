@@ -49,6 +49,9 @@ class name_store {
   static constexpr size_t DEFAULT_BLOCK = size_t{1} << 20;
 
  private:
+  // Starts a new block with room for at least `size` bytes.
+  void new_block(size_t size);
+
   std::vector<std::unique_ptr<uint8_t[]>> blocks_;
   uint8_t* next_ = nullptr;
   uint8_t* end_ = nullptr;
@@ -172,7 +175,25 @@ inline std::string operator+(char a, const player_name& b) {
   return a + std::string(b.view());
 }
 
-// The reading paths are defined here so that the searches inline them.
+// The paths taken once per name are defined here so that callers inline them.
+
+inline uint8_t* name_store::add(size_t length) {
+  // Length byte, bytes, NUL, rounded up so that the next entry starts at an
+  // even address too (bit 0 of a name's address tells an owned name apart).
+  const size_t size = (length + 3) & ~size_t{1};
+  if (static_cast<size_t>(end_ - next_) < size) new_block(size);
+  uint8_t* entry = next_;
+  next_ += size;
+  entry[0] = static_cast<uint8_t>(length);
+  entry[1 + length] = 0;
+  return entry;
+}
+
+inline player_name player_name::in_store(const uint8_t* entry) {
+  player_name name;
+  name.set_address(reinterpret_cast<uintptr_t>(entry));
+  return name;
+}
 
 inline std::string_view player_name::view() const noexcept {
   const uintptr_t a = address();
