@@ -28,7 +28,6 @@
 #include <vector>
 
 #include "genlist.h"
-#include "playerlist/btfile.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/ratinglist.h"
@@ -155,9 +154,9 @@ void touch_fresh_memory(size_t bytes) {
   (void)sink;
 }
 
-// Reads or writes `bytes` of `path` in blocks of bytefile's size through the
-// Windows file functions, one call per block as bytefile makes them: the
-// floor of players.dat's load and save.
+// Reads or writes `bytes` of `path` in blocks of the size load_players and
+// save_players use, through the Windows file functions, one call per block:
+// the floor of players.dat's file work.
 void block_io(const std::string& path, int64_t bytes, bool write) {
   HANDLE file = write ? CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr)
@@ -167,12 +166,12 @@ void block_io(const std::string& path, int64_t bytes, bool write) {
     std::cerr << "playerlist_bench: cannot open " << path << "\n";
     std::exit(1);
   }
-  char block[bytefile::BUFFER_SIZE] = {};
+  std::vector<char> block(PLAYERS_FILE_BLOCK, 'x');
   DWORD done = 0;
-  for (int64_t left = bytes; left > 0; left -= sizeof(block)) {
-    DWORD size = static_cast<DWORD>(std::min<int64_t>(left, sizeof(block)));
-    BOOL ok = write ? WriteFile(file, block, size, &done, nullptr)
-                    : ReadFile(file, block, size, &done, nullptr);
+  for (int64_t left = bytes; left > 0; left -= static_cast<int64_t>(block.size())) {
+    DWORD size = static_cast<DWORD>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+    BOOL ok = write ? WriteFile(file, block.data(), size, &done, nullptr)
+                    : ReadFile(file, block.data(), size, &done, nullptr);
     if (!ok || done == 0) break;
   }
   CloseHandle(file);
@@ -329,8 +328,13 @@ int main(int argc, char** argv) {
                " MB (what the import writes fresh)")
                   .c_str(),
               touch_import);
-  std::printf("%-56s %7.3f\n", "players.dat in 2048-byte writes", block_write);
-  std::printf("%-56s %7.3f\n", "players.dat in 2048-byte reads", block_read);
+  std::printf(
+      "%-56s %7.3f\n",
+      ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB writes").c_str(),
+      block_write);
+  std::printf("%-56s %7.3f\n",
+              ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB reads").c_str(),
+              block_read);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;

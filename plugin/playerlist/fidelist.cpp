@@ -22,8 +22,6 @@ namespace {
 constexpr int64_t MIN_RECORD_SIZE = 12;
 // The largest record: a name of 255 bytes.
 constexpr size_t MAX_RECORD_SIZE = MIN_RECORD_SIZE + 255;
-// players.dat is read and written in blocks of this size.
-constexpr size_t FILE_BLOCK = size_t{1} << 18;
 
 // The names of fideitems that come from a load or an import.
 name_store list_names;
@@ -74,7 +72,7 @@ class block_writer {
   }
 
  private:
-  static constexpr size_t CAPACITY = FILE_BLOCK;
+  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK;
   static constexpr int WRITE_ATTEMPTS = 5;
 
   void write_buffer() {
@@ -134,7 +132,7 @@ class block_reader {
   void consume(size_t bytes) { begin_ += bytes; }
 
  private:
-  static constexpr size_t CAPACITY = FILE_BLOCK + MAX_RECORD_SIZE;
+  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK + MAX_RECORD_SIZE;
   HANDLE file_;
   int64_t left_;
   std::unique_ptr<uint8_t[]> buffer_;

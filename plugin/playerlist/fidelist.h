@@ -22,6 +22,10 @@ struct fideitem {
 };
 static_assert(sizeof(fideitem) == 12 + sizeof(void*));
 
+// load_players and save_players read and write players.dat in blocks of
+// this size.
+constexpr size_t PLAYERS_FILE_BLOCK = size_t{1} << 18;
+
 // The player list, highest rating first; empty until loaded or imported.
 extern std::vector<fideitem> fideitems;
 

@@ -26,13 +26,6 @@ void name_store::new_block(size_t size) {
   taken_ += block;
 }
 
-const uint8_t* name_store::add(std::string_view text) {
-  const size_t length = std::min<size_t>(text.size(), 255);
-  uint8_t* entry = add(length);
-  std::memcpy(entry + 1, text.data(), length);
-  return entry;
-}
-
 void player_name::own(std::string_view text) {
   if (text.empty()) {
     set_address(0);
@@ -47,23 +40,12 @@ void player_name::own(std::string_view text) {
   set_address(reinterpret_cast<uintptr_t>(block) | 1);
 }
 
-void player_name::release() noexcept {
-  const uintptr_t a = address();
-  if (a & 1) ::operator delete(reinterpret_cast<void*>(a - 1));
-  set_address(0);
+void player_name::free_owned(uintptr_t block) noexcept {
+  ::operator delete(reinterpret_cast<void*>(block));
 }
 
 player_name& player_name::operator=(const player_name& other) {
   if (this != &other) *this = other.view();
-  return *this;
-}
-
-player_name& player_name::operator=(player_name&& other) noexcept {
-  if (this != &other) {
-    release();
-    bits_ = other.bits_;
-    other.bits_ = {};
-  }
   return *this;
 }
 

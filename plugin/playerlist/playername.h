@@ -41,7 +41,12 @@ class name_store {
   // the name's bytes to entry + 1.
   uint8_t* add(size_t length);
   // Adds `text` (at most 255 bytes) and returns its entry.
-  const uint8_t* add(std::string_view text);
+  const uint8_t* add(std::string_view text) {
+    const size_t length = text.size() < 255 ? text.size() : 255;
+    uint8_t* entry = add(length);
+    std::memcpy(entry + 1, text.data(), length);
+    return entry;
+  }
 
   // Bytes taken from the heap so far.
   size_t capacity() const { return taken_; }
@@ -78,7 +83,14 @@ class player_name {
   ~player_name() { release(); }
 
   player_name& operator=(const player_name& other);
-  player_name& operator=(player_name&& other) noexcept;
+  player_name& operator=(player_name&& other) noexcept {
+    if (this != &other) {
+      release();
+      bits_ = other.bits_;
+      other.bits_ = {};
+    }
+    return *this;
+  }
   player_name& operator=(std::string_view text);
   player_name& operator=(const std::string& text) { return *this = std::string_view(text); }
   player_name& operator=(const char* text) { return *this = std::string_view(text); }
@@ -143,7 +155,12 @@ class player_name {
   }
   void set_address(uintptr_t a) noexcept { std::memcpy(bits_.half, &a, sizeof a); }
   void own(std::string_view text);
-  void release() noexcept;
+  void release() noexcept {
+    const uintptr_t a = address();
+    if (a & 1) free_owned(a - 1);
+    set_address(0);
+  }
+  static void free_owned(uintptr_t block) noexcept;
 };
 
 static_assert(sizeof(player_name) == sizeof(void*) && alignof(player_name) == 4);
