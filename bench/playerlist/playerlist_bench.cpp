@@ -11,7 +11,7 @@
 // started again with --load-only / --read-only), so that each starts fresh
 // and the import's memory does not count.
 //
-//   playerlist_bench [--players N] [--seed S] [--dir DIR] [--repeat R] [--keep]
+//   playerlist_bench [--players N] [--seed S] [--dir DIR [--reuse]] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
 #include <windows.h>
 #include <winapi_ext.h>
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   std::string dir;
   int repeat = 3;
-  bool keep = false;
+  bool keep = false, reuse = false;
   std::string load_path, read_path;
   app.add_option("--players", players, "players in the generated list");
   app.add_option("--seed", seed, "generator seed");
@@ -193,6 +193,7 @@ int main(int argc, char** argv) {
   app.add_option("--repeat", repeat, "runs per measurement; the best counts")
       ->check(CLI::Range(1, 100));
   app.add_flag("--keep", keep, "keep the generated files");
+  app.add_flag("--reuse", reuse, "with --dir: use the rating list a former run left there");
   app.add_option("--load-only", load_path, "(internal) load this players.dat and report");
   app.add_option("--read-only", read_path, "(internal) read this players.dat and report");
   CLI11_PARSE(app, argc, argv);
@@ -207,9 +208,11 @@ int main(int argc, char** argv) {
   const fs::path list = work / "players_list_foa.txt";
   const fs::path dat = work / "plugins" / "players.dat";
 
-  std::cout << "generating " << players << " players (seed " << seed << ") into " << list.string()
-            << "\n";
-  {
+  if (reuse && fs::exists(list)) {
+    std::cout << "using " << list.string() << "\n";
+  } else {
+    std::cout << "generating " << players << " players (seed " << seed << ") into " << list.string()
+              << "\n";
     std::ofstream out(list, std::ios::binary | std::ios::trunc);
     generate_rating_list(out, {players, seed, false});
   }
