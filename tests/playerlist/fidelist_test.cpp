@@ -232,6 +232,18 @@ TEST_F(PlayersFile, ACopyOfALoadedRecordKeepsItsNameWhenTheListIsReplaced) {
   EXPECT_EQ(whole[0].name, "Abcde");
 }
 
+TEST_F(PlayersFile, AWriteThatFailsLeavesTheFormerFile) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  write_host_file(host_path, TWO_PLAYERS);
+  // The new file is a device where every write fails: the disk is full.
+  std::filesystem::create_symlink("/dev/full", host_path + ".new");
+  fideitems = many_players();
+  EXPECT_FALSE(save_players(path));
+  ASSERT_FALSE(std::filesystem::is_symlink(host_path));
+  EXPECT_EQ(read_host_file(host_path), TWO_PLAYERS);
+  EXPECT_FALSE(std::filesystem::is_symlink(host_path + ".new"));
+}
+
 TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
   fideitems = {player(10, "First, Ten", 2000), player(20, "Only, Twenty"),
                player(10, "Second, Ten", 1000)};
