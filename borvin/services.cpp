@@ -115,7 +115,7 @@ void* WINAPI svc_appearance(INT n) {
 }
 
 void* WINAPI svc_host_object(INT n) {
-  return host_object(n);
+  return host_object_address(n);
 }
 
 INT register_command(TCommandProc proc) {
@@ -262,7 +262,7 @@ void* WINAPI host_resolver(INT service) {
   }
 }
 
-void* host_object(INT n) {
+void* host_object_address(INT n) {
   switch (n) {
     case OBJ_MOUSE_PASS:
       return &mouse_pass;

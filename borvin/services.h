@@ -35,7 +35,7 @@ void set_message_output(std::ostream* out);
 void* WINAPI host_resolver(INT service);
 
 // The address of host object n, null for an unknown number.
-void* host_object(INT n);
+void* host_object_address(INT n);
 
 // Runs the procedure registered under command id `id` (host services 10004
 // and 10007). Returns false when the id is not a registered command; an id

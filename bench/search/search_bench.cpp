@@ -31,7 +31,7 @@
 #include "playerlist/nameindex.h"
 #include "playerlist/namesearch.h"
 #include "playerlist/ratinglist.h"
-#include "search/reference_search.h"
+#include "support/reference_search.h"
 
 namespace {
 

@@ -34,9 +34,9 @@ const TTagSlot* game_tags(int32_t row) {
   return game_table()[row].tags;
 }
 
-std::string game_player_name(int32_t row, bool black) {
+std::string game_player_name(int32_t row, player_side side) {
   const TTagSlot* tags = game_tags(row);
-  int slot = black ? SLOT_BLACK : SLOT_WHITE;
+  int slot = side == SIDE_BLACK ? SLOT_BLACK : SLOT_WHITE;
   if (slot >= dyn_length(tags)) return {};
   return copy_host_text(tags[slot].value);
 }

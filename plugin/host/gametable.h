@@ -9,6 +9,10 @@
 
 #include "host/plugcommon.h"
 
+// A side of a game, with the values the tag code and the host use: 0 White,
+// 1 Black.
+enum player_side : int32_t { SIDE_WHITE = 0, SIDE_BLACK = 1 };
+
 // Row of the current game in the game table (the current game number mapped
 // through host object 60), or none when the current game number is negative
 // or not below the number of games (or when the host's map does not name a
@@ -22,6 +26,6 @@ int32_t game_count();
 // must be valid. Slots 0-6 are the roster tags.
 const TTagSlot* game_tags(int32_t row);
 
-// Copy of White's (black false) or Black's name of a game row: the value of
-// tag slot 4 or 5.
-std::string game_player_name(int32_t row, bool black);
+// Copy of the side's name in a game row: the value of tag slot 4 (White) or
+// 5 (Black); empty when the row has no such slot.
+std::string game_player_name(int32_t row, player_side side);

@@ -14,9 +14,6 @@ constexpr uint32_t LETTERS = 26;
 constexpr uint32_t BIGRAMS = LETTERS * LETTERS;
 constexpr uint32_t TRIGRAMS = LETTERS * LETTERS * LETTERS;
 
-inline uint8_t lower_byte(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
-}
 inline bool is_letter(uint8_t c) {
   return c >= 'a' && c <= 'z';
 }
@@ -111,20 +108,6 @@ void check_current() {
   state.built_size = fideitems.size();
 }
 
-// Calls f(begin, end) for every word of the lowercased `name` in `buf`.
-template <class F>
-void for_each_word(std::string_view name, std::string& buf, F f) {
-  buf.resize(name.size());
-  for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
-  size_t i = 0;
-  while (i < buf.size()) {
-    while (i < buf.size() && is_name_boundary(uint8_t(buf[i]))) ++i;
-    size_t start = i;
-    while (i < buf.size() && !is_name_boundary(uint8_t(buf[i]))) ++i;
-    if (i > start) f(std::string_view(buf).substr(start, i - start));
-  }
-}
-
 int32_t find_word(const word_part& w, std::string_view s) {
   if (w.table.empty()) return -1;
   size_t mask = w.table.size() - 1;
@@ -174,8 +157,10 @@ void build_words() {
   std::string buf;
   for (const fideitem& item : fideitems) {
     player_start.push_back(uint32_t(occurrences.size()));
-    for_each_word(item.name, buf,
-                  [&](std::string_view s) { occurrences.push_back(intern_word(w, s)); });
+    for_each_name_word(lower_ascii_into(item.name, buf), [&](std::string_view s) {
+      occurrences.push_back(intern_word(w, s));
+      return true;
+    });
   }
   player_start.push_back(uint32_t(occurrences.size()));
   w.post_start.assign(w.count() + 1, 0);
@@ -232,9 +217,7 @@ void build_substrings() {
   std::string buf;
   build_csr(fideitems.size(), 2 * TRIGRAMS, s.junction_start, s.junction_players,
             [&](uint32_t p, auto add) {
-              const std::string_view name = fideitems[p].name;
-              buf.resize(name.size());
-              for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
+              lower_ascii_into(fideitems[p].name, buf);
               const auto* n = reinterpret_cast<const uint8_t*>(buf.data());
               for (size_t j = 1; j + 1 < buf.size(); ++j) {
                 if (!is_name_boundary(n[j]) || !is_letter(n[j - 1]) || !is_letter(n[j + 1]))

@@ -7,6 +7,7 @@
 #include "playerlist/fidecodes.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/nameindex.h"
+#include "playerlist/playercodes.h"
 
 tsearchress searchres;
 std::vector<std::string> query_words;
@@ -14,16 +15,6 @@ int32_t search_limit = 10;
 
 namespace {
 
-constexpr std::array<bool, 256> BOUNDARY = [] {
-  std::array<bool, 256> b{};
-  for (int c : {9, 10, 13, 32, 33, 34, 39, 40, 41, 44, 45, 46, 47, 58, 59, 63, 91, 93, 92, 96})
-    b[c] = true;
-  return b;
-}();
-
-inline uint8_t lower_byte(uint8_t c) {
-  return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
-}
 inline bool is_ascii_letter(uint8_t c) {
   return (c | 0x20) >= 'a' && (c | 0x20) <= 'z';
 }
@@ -31,22 +22,18 @@ inline bool is_ascii_letter(uint8_t c) {
 // Lowercased name of player p in a buffer reused by the scans.
 std::string_view lowered_name(int32_t p) {
   static std::string buf;
-  const std::string_view name = fideitems[size_t(p)].name;
-  buf.resize(name.size());
-  for (size_t i = 0; i < name.size(); ++i) buf[i] = char(lower_byte(uint8_t(name[i])));
-  return buf;
+  return lower_ascii_into(fideitems[size_t(p)].name, buf);
 }
 
 // Position of the first word of `s` equal to `word`, or npos.
 size_t find_word(std::string_view s, std::string_view word) {
-  size_t i = 0;
-  while (i < s.size()) {
-    while (i < s.size() && BOUNDARY[uint8_t(s[i])]) ++i;
-    size_t start = i;
-    while (i < s.size() && !BOUNDARY[uint8_t(s[i])]) ++i;
-    if (i > start && s.substr(start, i - start) == word) return start;
-  }
-  return std::string_view::npos;
+  size_t at = std::string_view::npos;
+  for_each_name_word(s, [&](std::string_view w) {
+    if (w != word) return true;
+    at = size_t(w.data() - s.data());
+    return false;
+  });
+  return at;
 }
 
 // Inserts (p, score) behind every candidate scored `score` or better; keeps
@@ -152,14 +139,16 @@ void rank_extended(const int32_t* candidates, const uint8_t* which, size_t count
 
 }  // namespace
 
-bool is_name_boundary(uint8_t c) {
-  return BOUNDARY[c];
+std::string lower_ascii(std::string_view text) {
+  std::string s;
+  lower_ascii_into(text, s);
+  return s;
 }
 
-std::string lower_ascii(std::string_view text) {
-  std::string s(text);
-  for (char& c : s) c = char(lower_byte(uint8_t(c)));
-  return s;
+std::string_view lower_ascii_into(std::string_view text, std::string& buf) {
+  buf.resize(text.size());
+  for (size_t i = 0; i < text.size(); ++i) buf[i] = char(lower_ascii_byte(uint8_t(text[i])));
+  return buf;
 }
 
 void split_query(std::string_view name) {
@@ -257,8 +246,8 @@ uint8_t word_score_lowered(std::string_view word, std::string_view name) {
       bound = differences;
       continue;
     }
-    bool front = j == 0 || BOUNDARY[uint8_t(name[j - 1])];
-    bool behind = j + m == len || BOUNDARY[uint8_t(name[j + m])];
+    bool front = j == 0 || NAME_BOUNDARY[uint8_t(name[j - 1])];
+    bool behind = j + m == len || NAME_BOUNDARY[uint8_t(name[j + m])];
     if (front && behind) return 1;
     if (front || behind)
       result = 2;
@@ -295,12 +284,11 @@ void search_extended(std::string_view name) {
 
 std::string candidate_line(int32_t p) {
   if (p < 0 || size_t(p) >= fideitems.size()) return {};
-  static const char* const TITLES[] = {"GM", "IM", "FM", "WGM", "WIM", "WFM"};
   const fideitem& item = fideitems[size_t(p)];
   // A federation row without a code (0, or out of the table) shows as ???.
   std::string_view code = federation_code(item.federation);
   std::string line = item.name + " (" + std::string(code.empty() ? "???" : code) + ")";
-  if (item.title <= 5) line += std::string(",  ") + TITLES[item.title];
+  if (item.title < NO_TITLE) line += ",  " + std::string(title_text(item.title));
   if (item.elo != 0) line += ",  " + std::to_string(item.elo) + " ELO";
   return line;
 }

@@ -12,6 +12,7 @@
 // and scan the list otherwise; both give identical results.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,11 +34,45 @@ extern std::vector<std::string> query_words;
 // exact search keeps at most search_limit - 1.
 extern int32_t search_limit;
 
+// The twenty bytes that separate the words of a name.
+inline constexpr std::array<bool, 256> NAME_BOUNDARY = [] {
+  std::array<bool, 256> b{};
+  for (int c : {9, 10, 13, 32, 33, 34, 39, 40, 41, 44, 45, 46, 47, 58, 59, 63, 91, 93, 92, 96})
+    b[c] = true;
+  return b;
+}();
+
 // True for the twenty bytes that separate the words of a name.
-bool is_name_boundary(uint8_t c);
+inline bool is_name_boundary(uint8_t c) {
+  return NAME_BOUNDARY[c];
+}
+
+// A-Z lowered; every other byte unchanged. The searches lower no other letter.
+inline uint8_t lower_ascii_byte(uint8_t c) {
+  return (c >= 'A' && c <= 'Z') ? uint8_t(c + 32) : c;
+}
 
 // Copy of `text` with A-Z lowered; every other byte unchanged.
 std::string lower_ascii(std::string_view text);
+
+// `text` with A-Z lowered, written into `buf` (reused between calls to spare
+// allocations); the view is valid until `buf` changes.
+std::string_view lower_ascii_into(std::string_view text, std::string& buf);
+
+// Calls f(word) for every word of `text` in order (a word is a maximal run of
+// bytes that are not name boundaries); stops at the first call that returns
+// false. True when every word was visited.
+template <class F>
+bool for_each_name_word(std::string_view text, F&& f) {
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_name_boundary(uint8_t(text[i]))) ++i;
+    size_t start = i;
+    while (i < text.size() && !is_name_boundary(uint8_t(text[i]))) ++i;
+    if (i > start && !f(text.substr(start, i - start))) return false;
+  }
+  return true;
+}
 
 // Fills `query_words` with the two longest runs of 2+ ASCII letters of
 // `name`, lowercased; among equally long words the earlier comes first.

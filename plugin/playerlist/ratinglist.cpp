@@ -18,6 +18,7 @@
 
 #include "playerlist/fidecodes.h"
 #include "playerlist/nameindex.h"
+#include "playerlist/playercodes.h"
 #include "shell/usermsg.h"
 
 namespace {
@@ -85,32 +86,12 @@ int32_t leading_id(std::string_view line) {
   return static_cast<int32_t>(value);
 }
 
-// The three characters of a title field as one number, first character lowest.
-constexpr uint32_t title_key(const char (&text)[4]) {
-  return uint32_t{uint8_t(text[0])} | uint32_t{uint8_t(text[1])} << 8 |
-         uint32_t{uint8_t(text[2])} << 16;
-}
-
-uint8_t title_code(std::string_view title) {
-  if (title.size() != TITLE_WIDTH) return 6;
-  const uint32_t key = uint32_t{uint8_t(title[0])} | uint32_t{uint8_t(title[1])} << 8 |
-                       uint32_t{uint8_t(title[2])} << 16;
-  switch (key) {
-    case title_key("GM "):
-      return 0;
-    case title_key("IM "):
-      return 1;
-    case title_key("FM "):
-      return 2;
-    case title_key("WGM"):
-      return 3;
-    case title_key("WIM"):
-      return 4;
-    case title_key("WFM"):
-      return 5;
-    default:
-      return 6;
-  }
+// The title field: its three characters, blanks included ("GM " but not
+// "GM" at the end of a short line).
+uint8_t rating_title(std::string_view field) {
+  if (field.size() != TITLE_WIDTH) return NO_TITLE;
+  if (field.back() == ' ') field.remove_suffix(1);
+  return title_code(field);
 }
 
 // Cuts the file into lines and hands each (without its line ending) to
@@ -184,8 +165,8 @@ void parse_numbers(std::string_view line, fideitem& item) {
   item.federation =
       static_cast<uint8_t>(federation_index(field(line, FEDERATION_COLUMN, FEDERATION_WIDTH)));
   const char sex = SEX_COLUMN < line.size() ? line[SEX_COLUMN] : ' ';
-  item.sex = sex == 'F' ? 1 : sex == 'M' ? 0 : 2;
-  item.title = title_code(field(line, TITLE_COLUMN, TITLE_WIDTH));
+  item.sex = sex_code(std::string_view(&sex, 1));
+  item.title = rating_title(field(line, TITLE_COLUMN, TITLE_WIDTH));
   item.elo = static_cast<uint16_t>(leading_number(field(line, ELO_COLUMN, NUMBER_WIDTH)));
   item.birth_year =
       static_cast<uint16_t>(leading_number(field(line, BIRTH_YEAR_COLUMN, NUMBER_WIDTH)));

@@ -96,8 +96,8 @@ void refill_player_menu() {
   for (command c : PER_GAME_COMMANDS) RemoveMenu(state.submenu, item_id(c), MF_BYCOMMAND);
   std::optional<int32_t> row = current_game_row();
   if (!row) return;
-  wstr white = ansi_to_wide(game_player_name(*row, false));
-  wstr black = ansi_to_wide(game_player_name(*row, true));
+  wstr white = ansi_to_wide(game_player_name(*row, SIDE_WHITE));
+  wstr black = ansi_to_wide(game_player_name(*row, SIDE_BLACK));
   wstr on_site = wstr(U16(" на ")) + SITE_DISPLAY_NAME;
   insert_item(0, WHITE_TAGS, ADD_TAGS_FOR + white);
   insert_item(1, BLACK_TAGS, ADD_TAGS_FOR + black);
@@ -121,6 +121,9 @@ INT register_command(command c) {
 }
 
 void start(THostResolver resolver) {
+  // What a stop left of our procedure in a window's chain (see stop()).
+  const HWND chained_window = state.main_window;
+  const WNDPROC chained_previous = state.previous_proc;
   if (!bind_start_services(resolver)) return;  // no tag writing: stay inert
   bind_other_services(resolver);
   state.owner = static_cast<HWND>(host.host_handle(1));
@@ -132,8 +135,15 @@ void start(THostResolver resolver) {
   state.receiver_id =
       static_cast<WORD>(host.register_receiver(receiver_name.c_str(), on_download_received));
 
-  state.previous_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
-      state.main_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(main_window_proc)));
+  // A stop while another procedure sat over ours left ours in the window's
+  // chain, still passing messages to the procedure it replaced. Installing it
+  // again would make it its own successor and loop forever: reuse the link.
+  if (!(chained_window == state.main_window && chained_previous && IsWindow(chained_window))) {
+    state.previous_proc = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+        state.main_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(main_window_proc)));
+  } else {
+    state.previous_proc = chained_previous;
+  }
   state.started = true;
 
   state.submenu = CreatePopupMenu();
@@ -204,6 +214,6 @@ WORD download_receiver_id() {
   return state.receiver_id;
 }
 
-HMENU player_submenu() {
+HMENU plugin_submenu() {
   return state.submenu;
 }

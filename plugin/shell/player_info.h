@@ -35,4 +35,4 @@ HWND plugin_owner_window();
 WORD download_receiver_id();
 
 // The player submenu (null before start-up).
-HMENU player_submenu();
+HMENU plugin_submenu();

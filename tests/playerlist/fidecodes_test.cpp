@@ -1,5 +1,6 @@
 // The federation table: its telling rows and the code lookup.
 #include "playerlist/fidecodes.h"
+#include "playerlist/playercodes.h"
 
 #include <gtest/gtest.h>
 
@@ -83,7 +84,9 @@ TEST(FederationIndex, FindsTheFirstRowWithTheWholeCode) {
   for (const auto& [code, row] : cases) EXPECT_EQ(federation_index(code), row) << code;
   // Every row but the repeated IVB is found at its own place.
   for (int row = 1; row <= FIDECODES_COUNT; ++row) {
-    if (row != 198) EXPECT_EQ(federation_index(fidecodes[row - 1].code), row);
+    if (row != 198) {
+      EXPECT_EQ(federation_index(fidecodes[row - 1].code), row);
+    }
   }
 }
 
@@ -95,3 +98,22 @@ TEST(FederationCode, RowsOutsideTheTableHaveNoCode) {
 }
 
 }  // namespace
+
+TEST(PlayerCodes, TitleAndSexTextsBothWays) {
+  const char* const titles[] = {"GM", "IM", "FM", "WGM", "WIM", "WFM"};
+  for (uint8_t code = 0; code < 6; ++code) {
+    EXPECT_EQ(title_text(code), titles[code]);
+    EXPECT_EQ(title_code(titles[code]), code);
+  }
+  for (const char* other : {"", "gm", "CM", "WCM", "GM ", " GM", "GMX"})
+    EXPECT_EQ(title_code(other), NO_TITLE) << other;
+  EXPECT_EQ(title_text(NO_TITLE), "");
+  EXPECT_EQ(title_text(200), "");
+
+  EXPECT_EQ(sex_text(0), "M");
+  EXPECT_EQ(sex_text(1), "F");
+  EXPECT_EQ(sex_text(SEX_NOT_GIVEN), "");
+  EXPECT_EQ(sex_code("M"), 0);
+  EXPECT_EQ(sex_code("F"), 1);
+  for (const char* other : {"", "m", "f", "MF", " "}) EXPECT_EQ(sex_code(other), SEX_NOT_GIVEN);
+}

@@ -9,7 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "plugin/scratch_dir.h"
+#include "support/scratch_dir.h"
+#include "support/list_state.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ struct PlayersFile : ::testing::Test {
   scratch_dir dir;
   std::string host_path = dir.path("players.dat");
   std::string path = winapi_to_windows_path(host_path);
-  void TearDown() override { fideitems.clear(); }
+  player_list_scope scope;
 };
 
 // Two players with 5-byte names: 4 + 2 * 17 bytes.
@@ -245,6 +246,7 @@ TEST_F(PlayersFile, AWriteThatFailsLeavesTheFormerFile) {
 }
 
 TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
+  player_list_scope scope;
   fideitems = {player(10, "First, Ten", 2000), player(20, "Only, Twenty"),
                player(10, "Second, Ten", 1000)};
   fideitem found;
@@ -264,10 +266,10 @@ TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
   EXPECT_FALSE(find_by_fide_id(30, kept));
   EXPECT_TRUE(same(kept, player(99, "Kept, Record", 1234, 1, 2, 3, 1999)));
   EXPECT_EQ(index, 7);
-  fideitems.clear();
 }
 
 TEST(LoadOnDemand, LoadsFromTheHostFolderOnlyWhileTheListIsEmpty) {
+  player_list_scope scope;
   scratch_dir dir;
   winapi_set_host_folder(dir.root.string());
   std::filesystem::create_directory(dir.path("plugins"));
@@ -286,7 +288,6 @@ TEST(LoadOnDemand, LoadsFromTheHostFolderOnlyWhileTheListIsEmpty) {
   ensure_players_loaded();
   ASSERT_EQ(fideitems.size(), 1u);
   EXPECT_EQ(fideitems[0].fide_id, 5);
-  fideitems.clear();
 }
 
 }  // namespace

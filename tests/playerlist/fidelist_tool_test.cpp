@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "playerlist/fidecodes.h"
-#include "plugin/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -20,7 +20,9 @@ struct run_result {
 };
 
 // The folder of the built programs.
-std::string bin_dir() { return PI_BIN_DIR; }
+std::string bin_dir() {
+  return PI_BIN_DIR;
+}
 
 run_result run(const std::string& arguments) {
   std::string command = bin_dir() + "/fidelist " + arguments + " 2>&1";
@@ -35,8 +37,7 @@ run_result run(const std::string& arguments) {
 
 TEST(FidelistTool, ImportsTheSampleAndLooksAPlayerUp) {
   scratch_dir home;
-  const std::string sample =
-      std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
+  const std::string sample = std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
   run_result imported = run("--home " + home.root.string() + " import " + sample);
   ASSERT_EQ(imported.status, 0) << imported.out;
   EXPECT_NE(imported.out.find("imported 3000 players"), std::string::npos) << imported.out;
@@ -80,8 +81,7 @@ TEST(FidelistTool, ImportsTheSampleAndLooksAPlayerUp) {
 
 TEST(FidelistTool, AnUnreadableListFailsAndKeepsPlayersDat) {
   scratch_dir home;
-  const std::string sample =
-      std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
+  const std::string sample = std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
   ASSERT_EQ(run("--home " + home.root.string() + " import " + sample).status, 0);
   const auto before = read_host_file(home.path("plugins/players.dat"));
 

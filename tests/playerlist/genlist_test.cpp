@@ -12,7 +12,8 @@
 
 #include "playerlist/fidecodes.h"
 #include "playerlist/ratinglist.h"
-#include "plugin/scratch_dir.h"
+#include "support/scratch_dir.h"
+#include "support/list_state.h"
 
 namespace {
 
@@ -25,7 +26,8 @@ std::string generate(int32_t players, uint64_t seed, bool crlf) {
 }
 
 TEST(Genlist, TheCommittedSampleIsSeed2026With3000Players) {
-  std::ifstream in(std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt", std::ios::binary);
+  std::ifstream in(std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt",
+                   std::ios::binary);
   std::string sample{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   EXPECT_TRUE(sample == generate(3000, 2026, false))
       << "regenerate with: genlist --players 3000 --seed 2026 examples/players_list_sample.txt";
@@ -33,6 +35,7 @@ TEST(Genlist, TheCommittedSampleIsSeed2026With3000Players) {
 }
 
 TEST(Genlist, ImportsAsTheRealListWould) {
+  player_list_scope scope;
   scratch_dir dir;
   const int32_t players = 20000;
   const std::string lf = generate(players, 5, false);
@@ -101,7 +104,6 @@ TEST(Genlist, ImportsAsTheRealListWould) {
   EXPECT_GT(non_ascii, 0);
   // Many players share a surname.
   EXPECT_LT(surnames.size(), static_cast<size_t>(players / 2));
-  fideitems.clear();
 }
 
 }  // namespace

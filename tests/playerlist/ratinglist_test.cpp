@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "host/hostapi.h"
-#include "plugin/fake_host.h"
-#include "plugin/scratch_dir.h"
+#include "support/fake_host.h"
+#include "support/list_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -232,7 +233,7 @@ struct RatingListFile : ::testing::Test {
   scratch_dir dir;
   std::string host_path = dir.path("players_list_foa.txt");
   std::string path = winapi_to_windows_path(host_path);
-  void TearDown() override { fideitems.clear(); }
+  player_list_scope scope;
 };
 
 TEST_F(RatingListFile, ReadsPlayersInFileOrderWithEitherLineEnding) {
@@ -300,6 +301,7 @@ TEST_F(RatingListFile, AMissingFileThrowsAndKeepsTheList) {
 }
 
 TEST(SortByElo, HighestFirstAndStableWithinARating) {
+  player_list_scope scope;
   const std::vector<std::pair<uint16_t, const char*>> input = {
       {1500, "a"}, {0, "b"},    {2700, "c"}, {1500, "d"}, {0, "e"},
       {2700, "f"}, {9999, "g"}, {1, "h"},    {1500, "i"},
@@ -322,6 +324,7 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
 
 struct Import : ::testing::Test {
   scratch_dir dir;
+  player_list_scope scope;
   fake_host fake;
   std::string list_host_path = dir.path("players_list_foa.txt");
   std::string dat_host_path = dir.path("plugins/players.dat");
@@ -342,7 +345,6 @@ struct Import : ::testing::Test {
   void TearDown() override {
     winapi_set_file_dialog_handler(nullptr);
     unbind_services();
-    fideitems.clear();
   }
   // The user picks `host_path` (empty: cancels).
   void answer(const std::string& host_path) {

@@ -5,7 +5,7 @@
 
 #include <optional>
 
-#include "fake_host.h"
+#include "support/fake_host.h"
 #include "host/hostapi.h"
 
 namespace {
@@ -51,15 +51,15 @@ TEST_F(GameTableTest, NamesComeFromTheMappedRowAsCopies) {
   std::optional<int32_t> row = current_game_row();
   ASSERT_EQ(row, 1);
   EXPECT_EQ(game_count(), 3);
-  EXPECT_EQ(game_player_name(*row, false), cp1251("Иванов"));
-  EXPECT_EQ(game_player_name(*row, true), "");
+  EXPECT_EQ(game_player_name(*row, SIDE_WHITE), cp1251("Иванов"));
+  EXPECT_EQ(game_player_name(*row, SIDE_BLACK), "");
   EXPECT_EQ(dyn_length(game_tags(*row)), ROSTER_SLOTS);
 
   // A later change through the host is seen by the next read.
-  std::string before = game_player_name(2, true);
+  std::string before = game_player_name(2, SIDE_BLACK);
   fake.set_games({{"A", "B"}, {"X", "Y"}, {"E", "G"}});
   EXPECT_EQ(before, "F");
-  EXPECT_EQ(game_player_name(2, true), "G");
+  EXPECT_EQ(game_player_name(2, SIDE_BLACK), "G");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "fake_host.h"
-#include "scratch_dir.h"
+#include "support/fake_host.h"
+#include "support/scratch_dir.h"
 #include "shell/player_info.h"
 #include "tagging/plsettings.h"
 
@@ -32,7 +32,7 @@ class ShellTest : public ::testing::Test {
   void TearDown() override { StopBorvinProc(); }
 
   LRESULT right_click() { return SendMessageW(host.main_window, WM_RBUTTONUP, 0, 0); }
-  texts submenu() { return menu_texts(player_submenu()); }
+  texts submenu() { return menu_texts(plugin_submenu()); }
 };
 
 TEST_F(ShellTest, StartBindsRegistersAndBuildsTheMenus) {
@@ -58,12 +58,12 @@ TEST_F(ShellTest, StartBindsRegistersAndBuildsTheMenus) {
 
   EXPECT_EQ(menu_texts(host.host_menu),
             (texts{"Before", "----", "Больше об игроках", "Anchor", "After"}));
-  EXPECT_EQ(GetSubMenu(host.host_menu, 2), player_submenu());
+  EXPECT_EQ(GetSubMenu(host.host_menu, 2), plugin_submenu());
   EXPECT_EQ(submenu(), FIXED_ITEMS);
   // The fixed items carry the all-players and settings commands.
-  EXPECT_EQ(GetMenuItemID(player_submenu(), 0), UINT(host.commands[8].id));
-  EXPECT_EQ(GetMenuItemID(player_submenu(), 1), 0u);
-  EXPECT_EQ(GetMenuItemID(player_submenu(), 3), UINT(host.commands[9].id));
+  EXPECT_EQ(GetMenuItemID(plugin_submenu(), 0), UINT(host.commands[8].id));
+  EXPECT_EQ(GetMenuItemID(plugin_submenu(), 1), 0u);
+  EXPECT_EQ(GetMenuItemID(plugin_submenu(), 3), UINT(host.commands[9].id));
 }
 
 TEST_F(ShellTest, RightClickFillsTheSubmenuForTheCurrentGame) {
@@ -112,7 +112,7 @@ TEST_F(ShellTest, SubmenuItemsCarryTheirCommands) {
   auto id = [&](int command) { return UINT(host.commands[1 + command].id); };
   const UINT expected[] = {id(0), id(1), id(6), id(7), 0, id(2), id(3), id(4), id(5), 0, id(8)};
   for (int pos = 0; pos < 11; ++pos) {
-    EXPECT_EQ(GetMenuItemID(player_submenu(), pos), expected[pos]) << pos;
+    EXPECT_EQ(GetMenuItemID(plugin_submenu(), pos), expected[pos]) << pos;
   }
 }
 
@@ -191,6 +191,22 @@ TEST_F(ShellTest, StopLeavesALaterProcedureInPlace) {
   // The chain still reaches the host's procedure.
   EXPECT_EQ(right_click(), 4711);
   EXPECT_EQ(host.main_window_messages.size(), 1u);
+}
+
+TEST_F(ShellTest, StartAfterSuchAStopReusesTheLinkStillInTheChain) {
+  host.current_game = 0;
+  StartBorvinProc(fake_host::resolve);
+  below_later_subclass = reinterpret_cast<WNDPROC>(SetWindowLongPtrW(
+      host.main_window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(later_subclass)));
+  StopBorvinProc();
+  StartBorvinProc(fake_host::resolve);
+  // Ours is reached through the later procedure once, refills the submenu
+  // and passes the message on to the host's own procedure.
+  EXPECT_EQ(right_click(), 4711);
+  EXPECT_EQ(host.main_window_messages.size(), 1u);
+  EXPECT_EQ(submenu().size(), FIXED_ITEMS.size() + 7);
+  EXPECT_EQ(GetWindowLongPtrW(host.main_window, GWLP_WNDPROC),
+            reinterpret_cast<LONG_PTR>(later_subclass));
 }
 
 TEST_F(ShellTest, WithoutTagWritingTheStartIsInert) {

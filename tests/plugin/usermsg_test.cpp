@@ -6,9 +6,9 @@
 
 #include <string>
 
-#include "fake_host.h"
+#include "support/fake_host.h"
 #include "host/hostapi.h"
-#include "scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

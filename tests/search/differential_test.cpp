@@ -14,7 +14,8 @@
 #include "playerlist/nameindex.h"
 #include "playerlist/namesearch.h"
 #include "playerlist/ratinglist.h"
-#include "search/reference_search.h"
+#include "support/list_state.h"
+#include "support/reference_search.h"
 
 namespace {
 
@@ -237,22 +238,22 @@ void compare_on_list(uint64_t seed, size_t players, size_t vocabulary, size_t qu
       }
     }
   }
-  search_limit = 10;
-  fideitems.clear();
-  invalidate_name_index();
 }
 
 TEST(SearchDifferential, SmallVocabularyManyTies) {
+  player_list_scope scope;
   compare_on_list(1, 3000, 60, 1500);
 }
 
 TEST(SearchDifferential, LargerVocabulary) {
+  player_list_scope scope;
   compare_on_list(2, 8000, 2000, 600);
 }
 
 // The list generator's names: particles, double-barrelled and one-word
 // names, Windows-1251 bytes, in rating order.
 TEST(SearchDifferential, GeneratedRatingList) {
+  player_list_scope scope;
   std::stringstream text;
   genlist_options options;
   options.players = 6000;
@@ -270,6 +271,7 @@ TEST(SearchDifferential, GeneratedRatingList) {
 }
 
 TEST(SearchDifferential, OtherSeeds) {
+  player_list_scope scope;
   for (uint64_t seed = 3; seed < 7; ++seed) compare_on_list(seed, 2000, 300, 400);
 }
 

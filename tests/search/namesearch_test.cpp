@@ -11,7 +11,8 @@
 #include "playerlist/fidelist.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/namesearch.h"
-#include "search/reference_search.h"
+#include "support/list_state.h"
+#include "support/reference_search.h"
 
 namespace {
 
@@ -50,11 +51,7 @@ std::string impl_name(const testing::TestParamInfo<impl>& info) {
 
 class NameSearch : public testing::TestWithParam<impl> {
  protected:
-  void TearDown() override {
-    search_limit = 10;
-    fideitems.clear();
-    invalidate_name_index();
-  }
+  player_list_scope scope_;
 
   void prepare(bool extended) {
     if (GetParam() == impl::scan) invalidate_name_index();
@@ -172,6 +169,7 @@ TEST_P(NameSearch, ExtendedStopsEarly) {
 }
 
 TEST(WordScore, OccurrencesInAName) {
+  player_list_scope scope;
   set_list({"Halvorsen, Erik", "Anna-Maria, Lopez", "Ab, Cd"});
   struct {
     const char* word;
@@ -198,8 +196,6 @@ TEST(WordScore, OccurrencesInAName) {
     EXPECT_EQ(word_score(c.word, c.p), c.score) << c.word << " in " << c.p;
     EXPECT_EQ(reference::word_score(c.word, c.p), c.score) << c.word << " in " << c.p;
   }
-  fideitems.clear();
-  invalidate_name_index();
 }
 
 TEST(SplitQuery, TwoLongestAsciiWords) {
@@ -225,6 +221,7 @@ TEST(SplitQuery, TwoLongestAsciiWords) {
 }
 
 TEST(CandidateLine, NameFederationTitleRating) {
+  player_list_scope scope;
   fideitems.assign(4, fideitem{});
   fideitems[0] = {"Carlsen, Magnus", 1503014, 2830, 0, 0, uint8_t(federation_index("NOR")), 1990};
   fideitems[1] = {"Doe, Jane", 5, 0, 1, 4, 0, 0};
@@ -236,11 +233,10 @@ TEST(CandidateLine, NameFederationTitleRating) {
   EXPECT_EQ(candidate_line(3), "Poe, P (?\?\?)");
   EXPECT_EQ(candidate_line(4), "");
   EXPECT_EQ(candidate_line(-1), "");
-  fideitems.clear();
-  invalidate_name_index();
 }
 
 TEST(NameIndex, FirstSearchScansSecondBuilds) {
+  player_list_scope scope;
   set_list({"Berg, A", "Olsen, B"});
   search_exact("Berg");
   EXPECT_FALSE(name_index_state().words_built);
@@ -255,11 +251,10 @@ TEST(NameIndex, FirstSearchScansSecondBuilds) {
   // A list that grew behind the index's back is noticed too.
   fideitems.push_back(fideitems[0]);
   EXPECT_FALSE(name_index_state().words_built);
-  fideitems.clear();
-  invalidate_name_index();
 }
 
 TEST(NameIndex, FollowsAReplacedList) {
+  player_list_scope scope;
   set_list({"Berg, A", "Olsen, B"});
   build_name_index(true);
   search_exact("Berg");
@@ -273,8 +268,6 @@ TEST(NameIndex, FollowsAReplacedList) {
   EXPECT_EQ(result(), (ranked{{1, 1}}));
   search_extended("Berg");
   EXPECT_EQ(result(), (ranked{{1, 1}}));
-  fideitems.clear();
-  invalidate_name_index();
 }
 
 }  // namespace

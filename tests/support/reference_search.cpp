@@ -1,4 +1,4 @@
-#include "search/reference_search.h"
+#include "support/reference_search.h"
 
 #include <vector>
 
