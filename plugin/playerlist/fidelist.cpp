@@ -164,6 +164,10 @@ void replace_players(std::vector<fideitem>&& list, name_store&& names) {
   names = name_store{};
 }
 
+name_store take_player_names() {
+  return std::move(list_names);
+}
+
 size_t players_memory() {
   size_t bytes = fideitems.capacity() * sizeof(fideitem) + list_names.capacity();
   for (const fideitem& item : fideitems) bytes += item.name.owned_bytes();

@@ -33,6 +33,11 @@ extern std::vector<fideitem> fideitems;
 // from; the former list and its store are released. The name index is
 // dropped.
 void replace_players(std::vector<fideitem>&& list, name_store&& names);
+// Hands over the store that the names of a loaded or imported fideitems lie
+// in, for whoever moves the records out of fideitems to keep them aside: the
+// names stay valid as long as the store. The two go back together through
+// replace_players.
+name_store take_player_names();
 
 // Memory that fideitems takes: its records, the store of its names and
 // names that own their bytes.
