@@ -53,7 +53,7 @@ size_t encode_record(const fideitem& item, uint8_t* out) {
 
 // Writes a new file front to back in large blocks. A block that cannot be
 // written completely is tried again, up to five times in all, at its place;
-// after that the file is incomplete and `failed` is set.
+// after that the file is incomplete, and finish() says so.
 class block_writer {
  public:
   explicit block_writer(HANDLE file)

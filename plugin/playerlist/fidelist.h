@@ -26,7 +26,9 @@ static_assert(sizeof(fideitem) == 12 + sizeof(void*));
 // this size.
 constexpr size_t PLAYERS_FILE_BLOCK = size_t{1} << 18;
 
-// The player list, highest rating first; empty until loaded or imported.
+// The player list, highest rating first; empty until loaded or imported. The
+// names of a loaded or imported list lie in one store beside it; a record
+// copied out of the list owns its name, one moved out still points there.
 extern std::vector<fideitem> fideitems;
 
 // Makes `list` the new fideitems and `names` the store its names were taken
