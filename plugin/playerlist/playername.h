@@ -44,7 +44,7 @@ class name_store {
   const uint8_t* add(std::string_view text) {
     const size_t length = text.size() < 255 ? text.size() : 255;
     uint8_t* entry = add(length);
-    std::memcpy(entry + 1, text.data(), length);
+    if (length > 0) std::memcpy(entry + 1, text.data(), length);
     return entry;
   }
 
@@ -215,7 +215,7 @@ inline player_name player_name::in_store(const uint8_t* entry) {
 inline std::string_view player_name::view() const noexcept {
   const uintptr_t a = address();
   if ((a & 1) == 0) {
-    if (a == 0) return {};
+    if (a == 0) return std::string_view("", 0);  // data() is never null
     const uint8_t* entry = reinterpret_cast<const uint8_t*>(a);
     return {reinterpret_cast<const char*>(entry + 1), entry[0]};
   }

@@ -98,6 +98,7 @@ TEST(PlayerName, MovesHandTheBytesOverAndAssignmentsReplaceThem) {
   a = "";
   EXPECT_TRUE(a.empty());
   EXPECT_STREQ(a.c_str(), "");
+  EXPECT_NE(a.view().data(), nullptr);  // an empty name still has bytes to copy from
 
   // An owned name is not limited to 255 bytes; a store entry is.
   const std::string long_text(300, 'x');
