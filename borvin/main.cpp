@@ -1,6 +1,9 @@
 // borvin-host: the command line of the stand-in Borvin host.
-//   borvin-host [--home DIR] [--plugin PATH] menu GAMES.pgn [--game N] [--sort TAG]
-//   borvin-host [--home DIR] [--plugin PATH] script FILE
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] menu GAMES.pgn
+//               [--game N] [--sort TAG]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
+//               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -10,6 +13,9 @@
 #include "services.h"
 #include "session.h"
 #include "script.h"
+#ifndef _WIN32
+#include "tagcmd.h"
+#endif
 
 namespace {
 
@@ -57,6 +63,15 @@ int main(int argc, char** argv) {
   app.add_option("--plugin", options.plugin,
                  "the plug-in to load (default: " + default_plugin_path() + ")");
 
+  bool strict = false;
+  std::string encoding;
+  app.add_flag("--strict", strict,
+               "refuse a PGN file holding a stretch that cannot be read as a game (default: keep "
+               "it as it stands, warn and read on)");
+  app.add_option("--encoding", encoding,
+                 "encoding of the tag values in PGN files (default: detected)")
+      ->check(CLI::IsMember({"utf-8", "cp1251"}));
+
   std::string pgn;
   int game = 0;
   std::string sort;
@@ -70,9 +85,52 @@ int main(int argc, char** argv) {
   CLI::App* script_cmd = app.add_subcommand("script", "run a UI script");
   script_cmd->add_option("FILE", script, "script file")->required();
 
+#ifndef _WIN32
+  // tag: one of the plug-in's tagging items for one game.
+  tag_request tag_req;
+  bool white = false, black = false, both = false, skip = false;
+  int choose = -1;
+  CLI::App* tag = app.add_subcommand(
+      "tag", "add the FIDE tags of a game's player(s) with the plug-in and write the games");
+  tag->add_option("GAMES", tag_req.pgn, "PGN file")->required();
+  tag->add_option("--game", tag_req.game, "the game's number")->required();
+  CLI::Option* white_opt = tag->add_flag("--white", white, "White's player");
+  CLI::Option* black_opt = tag->add_flag("--black", black, "Black's player");
+  CLI::Option* both_opt = tag->add_flag("--both", both, "both players");
+  white_opt->excludes(black_opt)->excludes(both_opt);
+  black_opt->excludes(both_opt);
+  tag->add_option("-o,--output", tag_req.output, "where the games go (default: back into GAMES)");
+  CLI::Option* choose_opt = tag->add_option(
+      "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
+  choose_opt->check(CLI::NonNegativeNumber);
+  tag->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_opt);
+  tag->add_flag("--browser", tag_req.open_pages,
+                "open the pages the plug-in shows in the browser (xdg-open), not only print them");
+  tag->callback([&] {
+    if (!white && !black && !both) throw CLI::RequiredError("--white, --black or --both");
+  });
+#endif
+
   CLI11_PARSE(app, argc, argv);
+  gamefile_options games_options;
+  games_options.strict = strict;
+  games_options.encoding = encoding == "utf-8"    ? text_encoding::utf8
+                           : encoding == "cp1251" ? text_encoding::cp1251
+                                                  : text_encoding::automatic;
+  games_options.warnings = &std::cerr;
+  set_games_options(games_options);
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
+#ifndef _WIN32
+    if (tag->parsed()) {
+      tag_req.side = both ? tag_side::both : black ? tag_side::black : tag_side::white;
+      tag_req.policy = skip          ? window_policy::skip
+                       : choose >= 0 ? window_policy::choose
+                                     : window_policy::terminal;
+      tag_req.choose_row = choose;
+      return run_tag_command(options, tag_req);
+    }
+#endif
     return run_script_command(options, script);
   } catch (const std::exception& e) {
     return fail(e.what());

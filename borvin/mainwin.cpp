@@ -119,7 +119,13 @@ std::vector<menu_item> menu_items(HMENU menu) {
 }
 
 void right_button_release() {
-  if (main_wnd) SendMessageW(main_wnd, WM_RBUTTONUP, 0, MAKELPARAM(200, 150));
+  if (!main_wnd) return;
+  // The mouse is where the button goes up: a window the command opens near
+  // the cursor opens there.
+  RECT rect{};
+  GetWindowRect(main_wnd, &rect);
+  SetCursorPos(rect.left + 200, rect.top + 150);
+  SendMessageW(main_wnd, WM_RBUTTONUP, 0, MAKELPARAM(200, 150));
 }
 
 bool choose_menu_item(HMENU menu, int position, std::string& message) {

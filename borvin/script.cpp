@@ -11,8 +11,13 @@
 
 #include "filedialogs.h"
 #include "mainwin.h"
+#include "modal.h"
 #include "services.h"
 #include "session.h"
+
+#ifndef _WIN32
+#include "winapi_ext.h"
+#endif
 
 namespace fs = std::filesystem;
 
@@ -20,10 +25,22 @@ namespace {
 
 struct script_context {
   std::string folder;
-  std::ostream* out;
+  std::ostream* out = nullptr;
+  std::string_view text;             // the script
+  std::string name;                  // its name in messages
+  size_t pos = 0;                    // where the next line begins
   std::deque<host_message> pending;  // message windows not yet expected
+  std::deque<std::string> opened;    // shell requests not yet expected
   int line = 0;                      // the line being run
+  bool posted_input = false;         // the last action gave input to a window
+  HWND window = nullptr;             // the window the script last gave input to
+  int window_line = 0;               // the line of the action that opened it
+  std::string failure;               // "NAME:LINE: reason" once an action failed
 };
+
+// The script being run; its actions also run inside the plug-in's modal
+// windows (see run_in_window).
+script_context* running = nullptr;
 
 using action_proc = bool (*)(script_context& ctx, std::string_view arg, std::string& message);
 
@@ -69,7 +86,17 @@ void collect_messages(script_context& ctx) {
   for (host_message& m : take_messages()) ctx.pending.push_back(std::move(m));
 }
 
+// Actions that start something of the host's own cannot run while a
+// plug-in window waits for its answer.
+bool no_window_open(std::string_view action, std::string& message) {
+  if (!top_plugin_window()) return true;
+  message = std::string(action) + ": the plug-in's window \"" +
+            utf16_to_utf8(read_window(top_plugin_window()).caption) + "\" is open";
+  return false;
+}
+
 bool act_open(script_context& ctx, std::string_view arg, std::string& message) {
+  if (!no_window_open("open", message)) return false;
   if (arg.empty()) {
     message = "open: a PGN file name is needed";
     return false;
@@ -77,12 +104,14 @@ bool act_open(script_context& ctx, std::string_view arg, std::string& message) {
   return open_games(resolve(ctx, arg), message);
 }
 
-bool act_sort(script_context&, std::string_view arg, std::string&) {
+bool act_sort(script_context&, std::string_view arg, std::string& message) {
+  if (!no_window_open("sort", message)) return false;
   sort_view(host_games, arg);
   return true;
 }
 
 bool act_game(script_context&, std::string_view arg, std::string& message) {
+  if (!no_window_open("game", message)) return false;
   int32_t number;
   if (!parse_number(arg, number)) {
     message = "game: a game number is needed, not \"" + std::string(arg) + "\"";
@@ -92,13 +121,15 @@ bool act_game(script_context&, std::string_view arg, std::string& message) {
   return true;
 }
 
-bool act_rclick(script_context& ctx, std::string_view, std::string&) {
+bool act_rclick(script_context& ctx, std::string_view, std::string& message) {
+  if (!no_window_open("rclick", message)) return false;
   right_button_release();
   collect_messages(ctx);
   return true;
 }
 
 bool act_choose(script_context& ctx, std::string_view arg, std::string& message) {
+  if (!no_window_open("choose", message)) return false;
   HMENU submenu = player_submenu();
   if (!submenu) {
     message = "choose: the plug-in added no submenu";
@@ -123,15 +154,141 @@ bool act_choose(script_context& ctx, std::string_view arg, std::string& message)
 }
 
 bool act_save(script_context& ctx, std::string_view arg, std::string& message) {
+  if (!no_window_open("save", message)) return false;
   return save_games(arg.empty() ? std::string() : resolve(ctx, arg), message);
 }
 
 bool act_print(script_context& ctx, std::string_view arg, std::string& message) {
+  if (arg == "window") {
+    HWND wnd = top_plugin_window();
+    if (!wnd) {
+      message = "print window: no plug-in window is open";
+      return false;
+    }
+    print_window(*ctx.out, read_window(wnd));
+    return true;
+  }
   if (arg != "menu") {
-    message = "print: only \"print menu\" is known";
+    message = "print: \"print menu\" or \"print window\" must follow";
     return false;
   }
   return print_player_submenu(*ctx.out, message);
+}
+
+// The open plug-in window, or null with `message` set.
+HWND window_for(std::string_view action, std::string& message) {
+  HWND wnd = top_plugin_window();
+  if (!wnd) message = std::string(action) + ": no plug-in window is open";
+  return wnd;
+}
+
+// "key up|down|enter|escape": WM_KEYDOWN to the open window.
+bool act_key(script_context& ctx, std::string_view arg, std::string& message) {
+  static const struct {
+    const char* name;
+    WPARAM key;
+  } keys[] = {{"up", VK_UP}, {"down", VK_DOWN}, {"enter", VK_RETURN}, {"escape", VK_ESCAPE}};
+  HWND wnd = window_for("key", message);
+  if (!wnd) return false;
+  for (const auto& k : keys) {
+    if (arg != k.name) continue;
+    PostMessageW(wnd, WM_KEYDOWN, k.key, 1);
+    ctx.posted_input = true;
+    return true;
+  }
+  message = "key: \"up\", \"down\", \"enter\" or \"escape\" must follow";
+  return false;
+}
+
+// "press X Y", "move X Y", "release X Y": the left mouse button and the
+// mouse at window coordinates X, Y; the cursor moves there too.
+bool mouse_action(script_context& ctx, const char* action, UINT msg, WPARAM buttons,
+                  std::string_view arg, std::string& message) {
+  HWND wnd = window_for(action, message);
+  if (!wnd) return false;
+  std::string_view y_text;
+  std::string_view x_text = first_word(arg, y_text);
+  int32_t x, y;
+  if (!parse_number(x_text, x) || !parse_number(y_text, y) || x < 0 || y < 0) {
+    message = std::string(action) + ": two window coordinates X Y must follow";
+    return false;
+  }
+  RECT rect{};
+  GetWindowRect(wnd, &rect);
+  SetCursorPos(rect.left + x, rect.top + y);
+  PostMessageW(wnd, msg, buttons, MAKELPARAM(x, y));
+  ctx.posted_input = true;
+  return true;
+}
+
+bool act_press(script_context& ctx, std::string_view arg, std::string& message) {
+  return mouse_action(ctx, "press", WM_LBUTTONDOWN, 1 /* MK_LBUTTON */, arg, message);
+}
+
+bool act_move(script_context& ctx, std::string_view arg, std::string& message) {
+  return mouse_action(ctx, "move", WM_MOUSEMOVE, 0, arg, message);
+}
+
+bool act_release(script_context& ctx, std::string_view arg, std::string& message) {
+  return mouse_action(ctx, "release", WM_LBUTTONUP, 0, arg, message);
+}
+
+// "expect window CAPTION", "expect no window", "expect row N TEXT",
+// "expect selected N", "expect shell URL".
+bool expect_window(script_context& ctx, std::string_view what, std::string_view rest,
+                   std::string& message) {
+  if (what == "shell") {
+    std::deque<std::string>& shown = ctx.opened;
+    for (std::string& url : take_shell_requests()) shown.push_back(std::move(url));
+    if (shown.empty()) {
+      message = "expected the shell to open \"" + std::string(rest) + "\", nothing was opened";
+      return false;
+    }
+    std::string url = std::move(shown.front());
+    shown.pop_front();
+    if (url == rest) return true;
+    message = "the shell opened \"" + url + "\", not \"" + std::string(rest) + "\"";
+    return false;
+  }
+  HWND wnd = top_plugin_window();
+  if (what == "no" && rest == "window") {
+    if (!wnd) return true;
+    message = "expected no window, \"" + utf16_to_utf8(read_window(wnd).caption) + "\" is open";
+    return false;
+  }
+  if (!wnd) {
+    message = "expect " + std::string(what) + ": no plug-in window is open";
+    return false;
+  }
+  window_view view = read_window(wnd);
+  if (what == "window") {
+    if (view.caption == utf8_to_utf16(rest)) return true;
+    message =
+        "the window is \"" + utf16_to_utf8(view.caption) + "\", not \"" + std::string(rest) + "\"";
+    return false;
+  }
+  std::string_view text;
+  int32_t n;
+  if (!parse_number(what == "row" ? first_word(rest, text) : rest, n) || n < 0) {
+    message = "expect " + std::string(what) + ": a row number must follow";
+    return false;
+  }
+  if (what == "selected") {
+    if (view.highlighted == n) return true;
+    message =
+        "row " + std::to_string(view.highlighted) + " is selected, not row " + std::to_string(n);
+    return false;
+  }
+  if (static_cast<size_t>(n) >= view.rows.size()) {
+    message = "the window has no row " + std::to_string(n) + " (it has " +
+              std::to_string(view.rows.size()) + ")";
+    return false;
+  }
+  const wstr& main = view.rows[static_cast<size_t>(n)].texts.front();
+  if (main == utf8_to_utf16(text)) return true;
+  message = "row " + std::to_string(n) + " is \"" + utf16_to_utf8(main) + "\", not \"" +
+            std::string(text) + "\"";
+  return false;
 }
 
 // "answer open FILE", "answer save FILE", "answer cancel": how the next file
@@ -186,6 +343,9 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
     }
     return true;
   }
+  if (what == "window" || what == "row" || what == "selected" || what == "shell" ||
+      (what == "no" && rest == "window"))
+    return expect_window(ctx, what, rest, message);
   if (what == "tag") {
     std::string_view value;
     std::string_view name = first_word(rest, value);
@@ -200,7 +360,9 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
               "\", not \"" + std::string(value) + "\"";
     return false;
   }
-  message = "expect: \"message\", \"failure\", \"no message\" or \"tag\" must follow";
+  message =
+      "expect: \"message\", \"failure\", \"no message\", \"tag\", \"window\", \"no window\", "
+      "\"row\", \"selected\" or \"shell\" must follow";
   return false;
 }
 
@@ -209,29 +371,21 @@ struct action {
   action_proc proc;
 };
 const action actions[] = {
-    {"open", act_open},     {"sort", act_sort},     {"game", act_game},
-    {"rclick", act_rclick}, {"choose", act_choose}, {"save", act_save},
-    {"expect", act_expect}, {"print", act_print},   {"answer", act_answer},
+    {"open", act_open},       {"sort", act_sort}, {"game", act_game},     {"rclick", act_rclick},
+    {"choose", act_choose},   {"save", act_save}, {"expect", act_expect}, {"print", act_print},
+    {"answer", act_answer},   {"key", act_key},   {"press", act_press},   {"move", act_move},
+    {"release", act_release},
 };
 
-}  // namespace
-
-bool run_script(std::string_view text, const std::string& name, const std::string& folder,
-                std::ostream& out, std::string& message) {
-  script_context ctx{folder, &out, {}};
-  take_messages();  // only what this script causes and answers counts
-  int unused_line;
-  std::string unused;
-  clear_dialog_answers(unused_line, unused);
-  answer_file_dialogs();
-  int& line_no = ctx.line;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = trim(text.substr(pos, end - pos));
-    pos = end + 1;
-    ++line_no;
+// Runs the next line of the script. False at the end of the script or once
+// an action failed (ctx.failure set).
+bool run_next_line(script_context& ctx) {
+  while (ctx.failure.empty() && ctx.pos < ctx.text.size()) {
+    size_t end = ctx.text.find('\n', ctx.pos);
+    if (end == std::string_view::npos) end = ctx.text.size();
+    std::string_view line = trim(ctx.text.substr(ctx.pos, end - ctx.pos));
+    ctx.pos = end + 1;
+    ++ctx.line;
     if (line.empty() || line[0] == '#') continue;
     std::string_view arg;
     std::string_view word = first_word(line, arg);
@@ -240,6 +394,7 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
       if (word == a.word) found = &a;
     std::string why;
     bool ok = false;
+    ctx.posted_input = false;
     if (!found) {
       why = "unknown action \"" + std::string(word) + "\"";
     } else {
@@ -247,11 +402,68 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
     }
     // A dialog answered wrongly fails the action during which it was shown.
     if (take_dialog_fault(why)) ok = false;
-    if (!ok) {
-      message = name + ":" + std::to_string(line_no) + ": " + why;
-      clear_dialog_answers(unused_line, unused);
-      return false;
-    }
+    // A failure inside a window the action opened was noted by then.
+    if (!ctx.failure.empty()) return false;
+    if (!ok) ctx.failure = ctx.name + ":" + std::to_string(ctx.line) + ": " + why;
+    return ok;
+  }
+  return false;
+}
+
+#ifndef _WIN32
+// The idle handler while a script runs: when the plug-in's modal window waits
+// for input, the script's next lines run inside its message loop, up to and
+// including one that gives the window input. A script that ends or fails
+// while a window is open leaves the window without an answer: it ends as
+// cancelled, and an ended script is a failure of the action that opened it.
+bool run_in_window() {
+  script_context* ctx = running;
+  if (!ctx || !top_plugin_window()) return false;
+  if (ctx->window != top_plugin_window()) {
+    ctx->window = top_plugin_window();
+    ctx->window_line = ctx->line;
+  }
+  int opened_at = ctx->window_line;
+  while (run_next_line(*ctx))
+    if (ctx->posted_input) return true;
+  if (ctx->failure.empty())
+    ctx->failure = ctx->name + ":" + std::to_string(opened_at) +
+                   ": the script ended while the plug-in's window \"" +
+                   utf16_to_utf8(read_window(top_plugin_window()).caption) + "\" was open";
+  return false;
+}
+#endif
+
+}  // namespace
+
+bool run_script(std::string_view text, const std::string& name, const std::string& folder,
+                std::ostream& out, std::string& message) {
+  script_context ctx;
+  ctx.folder = folder;
+  ctx.out = &out;
+  ctx.text = text;
+  ctx.name = name;
+  take_messages();        // only what this script causes and answers counts
+  take_shell_requests();  // the same for the pages the plug-in opens
+  int unused_line;
+  std::string unused;
+  clear_dialog_answers(unused_line, unused);
+  answer_file_dialogs();
+  script_context* outer = running;
+  running = &ctx;
+#ifndef _WIN32
+  winapi_set_idle_handler(run_in_window);
+#endif
+  while (run_next_line(ctx)) {
+  }
+#ifndef _WIN32
+  winapi_set_idle_handler(nullptr);
+#endif
+  running = outer;
+  if (!ctx.failure.empty()) {
+    message = ctx.failure;
+    clear_dialog_answers(unused_line, unused);
+    return false;
   }
   if (!clear_dialog_answers(unused_line, unused)) {
     message = name + ":" + std::to_string(unused_line) + ": " + unused;

@@ -7,24 +7,26 @@
 #include <iostream>
 #include <map>
 
+#include "modal.h"
+
+#ifndef _WIN32
+#include <shellapi.h>
+#include <spawn.h>
+#include <unistd.h>
+
+#include "winapi_ext.h"
+#endif
+
 gametable host_games;
 
 namespace {
 
-// Same layout as the LOGFONTA record that the plug-in reads.
-struct host_logfont {
-  LONG height, width, escapement, orientation, weight;
-  BYTE italic, underline, strike_out, char_set, out_precision, clip_precision, quality,
-      pitch_and_family;
-  char face_name[32];
-};
-
-host_logfont make_font(LONG height, LONG weight) {
-  host_logfont font{};
-  font.height = height;
-  font.weight = weight;
-  font.char_set = 204;  // RUSSIAN_CHARSET: the texts are Windows-1251
-  std::strcpy(font.face_name, "Tahoma");
+LOGFONTA make_font(LONG height, LONG weight) {
+  LOGFONTA font{};
+  font.lfHeight = height;
+  font.lfWeight = weight;
+  font.lfCharSet = 204;  // RUSSIAN_CHARSET: the texts are Windows-1251
+  std::strcpy(font.lfFaceName, "Tahoma");
   return font;
 }
 
@@ -32,11 +34,13 @@ host_logfont make_font(LONG height, LONG weight) {
 COLORREF highlight_background = RGB(0x31, 0x6A, 0xC5);
 COLORREF highlight_text = RGB(0xFF, 0xFF, 0xFF);
 COLORREF separator_colour = RGB(0xA0, 0xA0, 0xA0);
-int32_t insets[4] = {6, 6, 8, 8};  // top, bottom, left, right
+// Top, bottom, left, right. The top inset holds the caption band that host
+// service 39 draws (22 pixels) and a gap of 6 above the first row.
+int32_t insets[4] = {28, 6, 8, 8};
 int32_t check_box_height = 16;
 int32_t check_box_width = 16;
-host_logfont text_font = make_font(-13, 400);
-host_logfont caption_font = make_font(-13, 700);
+LOGFONTA text_font = make_font(-13, 400);
+LOGFONTA caption_font = make_font(-13, 700);
 
 // Host objects.
 BYTE mouse_pass = 0;                                                               // 8
@@ -72,6 +76,39 @@ std::vector<button_entry> buttons;
 std::vector<TCheckInf*> check_boxes;
 std::vector<host_message> messages;
 int tags_changed = 0;
+std::vector<std::string> shell_requests;
+bool open_in_browser = false;
+
+void report_service_failure(const char* what, const char* why) {
+  try {
+    std::cerr << "borvin-host: " << what << " failed: " << why << '\n';
+  } catch (...) {
+  }
+}
+
+// Runs a service's body so that nothing thrown reaches the plug-in: on
+// Windows the host and the plug-in have separate runtimes, and an exception
+// crossing between them ends the program. A failure is reported on stderr
+// and the service returns `failed`.
+template <class R, class F>
+R guarded(const char* what, R failed, F&& body) noexcept {
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    report_service_failure(what, e.what());
+  } catch (...) {
+    report_service_failure(what, "unknown error");
+  }
+  return failed;
+}
+
+template <class F>
+void guarded(const char* what, F&& body) noexcept {
+  guarded(what, 0, [&] {
+    body();
+    return 0;
+  });
+}
 
 wstr copy_wide(LPCWSTR text) {
   wstr out;
@@ -81,6 +118,7 @@ wstr copy_wide(LPCWSTR text) {
 }
 
 // ---- the services ------------------------------------------------------------
+// Each service runs its body through `guarded`.
 
 HANDLE WINAPI svc_host_handle(INT n) {
   if (n == 1) return main_form.handle;
@@ -89,6 +127,133 @@ HANDLE WINAPI svc_host_handle(INT n) {
 }
 
 void* WINAPI svc_appearance(INT n) {
+  return appearance_value(n);
+}
+
+void* WINAPI svc_host_object(INT n) {
+  return host_object_address(n);
+}
+
+INT register_command(TCommandProc proc) {
+  return guarded("registering a command", 0, [&] {
+    UINT id = next_command_id++;
+    commands[id] = {proc};
+    return static_cast<INT>(id);
+  });
+}
+
+INT WINAPI svc_command(WORD* /*record*/, TCommandProc proc) {
+  return register_command(proc);
+}
+
+INT WINAPI svc_command_ex(WORD* /*record*/, INT /*kind*/, TCommandProc proc) {
+  return register_command(proc);
+}
+
+INT WINAPI svc_receiver(LPCWSTR name, TReceiverProc proc) {
+  return guarded("registering a receiver", 0, [&] {
+    INT id = next_receiver_id++;
+    receivers[id] = {copy_wide(name), proc};
+    return id;
+  });
+}
+
+void WINAPI svc_fetch_url(LPCSTR url, INT /*receiver_id*/) {
+  guarded("fetching a URL", [&] {
+    std::cerr << "borvin-host: fetching " << (url ? url : "") << " is not available in this host\n";
+  });
+}
+
+void WINAPI svc_message_line(void* list, LPCWSTR line) {
+  guarded("adding a message line", [&] {
+    auto* lines = static_cast<std::vector<wstr>*>(list);
+    if (lines != &message_lines) return;
+    if (line)
+      lines->push_back(copy_wide(line));
+    else
+      lines->clear();
+  });
+}
+
+INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, BYTE failure) {
+  return guarded("showing a message", 1, [&] {
+    host_message message{copy_wide(title), message_lines, failure};
+    if (message_out) {
+      *message_out << (failure ? "failure: " : "message: ") << utf16_to_utf8(message.title) << '\n';
+      for (const wstr& line : message.lines) {
+        std::string text = utf16_to_utf8(line);
+        *message_out << "  ";
+        for (char c : text) {
+          if (c == '\r') continue;
+          *message_out << c;
+          if (c == '\n') *message_out << "  ";
+        }
+        *message_out << '\n';
+      }
+      message_out->flush();
+    }
+    messages.push_back(std::move(message));
+    return 1;  // closed with its OK button
+  });
+}
+
+void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
+  guarded("setting a tag", [&] { set_tag(host_games, row, tag, value); });
+}
+
+void WINAPI svc_tags_changed(INT /*zero*/) {
+  ++tags_changed;
+}
+
+INT WINAPI svc_modal_window(LPCWSTR caption, INT /*zero1*/, INT /*zero2*/, INT width, INT height,
+                            HWND parent, WNDPROC proc, TPaintProc paint) {
+  return guarded("running the plug-in's window", -1,
+                 [&] { return run_modal_window(caption, width, height, parent, proc, paint); });
+}
+
+LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return guarded("the default handling of a plug-in window", LRESULT{0},
+                 [&] { return plugin_default_handling(wnd, msg, wparam, lparam); });
+}
+
+void WINAPI svc_host_paint(HWND wnd, HDC dc) {
+  guarded("painting a plug-in window", [&] { paint_plugin_frame(wnd, dc); });
+}
+
+void WINAPI svc_button(TButInf* button, LPCWSTR caption) {
+  guarded("registering a button", [&] { buttons.push_back({button, copy_wide(caption)}); });
+}
+
+void WINAPI svc_check_box(TCheckInf* box, INT, INT, HWND) {
+  guarded("creating a check box", [&] { check_boxes.push_back(box); });
+}
+
+#ifndef _WIN32
+// ShellExecuteA of the plug-in: the address is printed with the message
+// windows and kept for scripts; a browser is opened only when asked for.
+INT_PTR answer_shell(HWND /*owner*/, const std::string& operation, const std::string& file) {
+  shell_requests.push_back(file);
+  if (message_out) *message_out << operation << ": " << file << std::endl;
+  if (!open_in_browser) return 33;  // done, as far as the plug-in is concerned
+  const char* argv[] = {"xdg-open", file.c_str(), nullptr};
+  pid_t pid;
+  if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char**>(argv), environ) != 0)
+    return SE_ERR_NOASSOC;
+  return 33;
+}
+#endif
+
+}  // namespace
+
+void bind_host_windows(HWND main_window, HMENU host_menu) {
+  main_form.handle = main_window;
+  host_menu_handle = host_menu;
+#ifndef _WIN32
+  winapi_set_shell_handler(answer_shell);
+#endif
+}
+
+void* appearance_value(INT n) {
   switch (n) {
     case 18:
       return &highlight_background;
@@ -114,109 +279,14 @@ void* WINAPI svc_appearance(INT n) {
   }
 }
 
-void* WINAPI svc_host_object(INT n) {
-  return host_object_address(n);
+std::vector<std::string> take_shell_requests() {
+  std::vector<std::string> taken;
+  taken.swap(shell_requests);
+  return taken;
 }
 
-INT register_command(TCommandProc proc) {
-  UINT id = next_command_id++;
-  commands[id] = {proc};
-  return static_cast<INT>(id);
-}
-
-INT WINAPI svc_command(WORD* /*record*/, TCommandProc proc) {
-  return register_command(proc);
-}
-
-INT WINAPI svc_command_ex(WORD* /*record*/, INT /*kind*/, TCommandProc proc) {
-  return register_command(proc);
-}
-
-INT WINAPI svc_receiver(LPCWSTR name, TReceiverProc proc) {
-  INT id = next_receiver_id++;
-  receivers[id] = {copy_wide(name), proc};
-  return id;
-}
-
-void WINAPI svc_fetch_url(LPCSTR url, INT /*receiver_id*/) {
-  std::cerr << "borvin-host: fetching " << (url ? url : "") << " is not available in this host\n";
-}
-
-// Services that allocate report a failure on stderr: nothing thrown may
-// reach the plug-in that called them.
-void report_service_failure(const char* what) {
-  std::cerr << "borvin-host: " << what << " failed: out of memory\n";
-}
-
-void WINAPI svc_message_line(void* list, LPCWSTR line) {
-  auto* lines = static_cast<std::vector<wstr>*>(list);
-  if (lines != &message_lines) return;
-  try {
-    if (line)
-      lines->push_back(copy_wide(line));
-    else
-      lines->clear();
-  } catch (...) {
-    report_service_failure("adding a message line");
-  }
-}
-
-INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, BYTE failure) try {
-  host_message message{copy_wide(title), message_lines, failure};
-  if (message_out) {
-    *message_out << (failure ? "failure: " : "message: ") << utf16_to_utf8(message.title) << '\n';
-    for (const wstr& line : message.lines) {
-      std::string text = utf16_to_utf8(line);
-      *message_out << "  ";
-      for (char c : text) {
-        if (c == '\r') continue;
-        *message_out << c;
-        if (c == '\n') *message_out << "  ";
-      }
-      *message_out << '\n';
-    }
-    message_out->flush();
-  }
-  messages.push_back(std::move(message));
-  return 1;  // closed with its OK button
-} catch (...) {
-  report_service_failure("showing a message");
-  return 1;
-}
-
-void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
-  set_tag(host_games, row, tag, value);
-}
-
-void WINAPI svc_tags_changed(INT /*zero*/) {
-  ++tags_changed;
-}
-
-INT WINAPI svc_modal_window(LPCWSTR caption, INT, INT, INT, INT, HWND, WNDPROC, TPaintProc) {
-  std::cerr << "borvin-host: the plug-in's window \"" << utf16_to_utf8(copy_wide(caption))
-            << "\" cannot be shown by this host; it counts as cancelled\n";
-  return -1;
-}
-
-LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return DefWindowProcW(wnd, msg, wparam, lparam);
-}
-
-void WINAPI svc_host_paint(HWND, HDC) {}
-
-void WINAPI svc_button(TButInf* button, LPCWSTR caption) {
-  buttons.push_back({button, copy_wide(caption)});
-}
-
-void WINAPI svc_check_box(TCheckInf* box, INT, INT, HWND) {
-  check_boxes.push_back(box);
-}
-
-}  // namespace
-
-void bind_host_windows(HWND main_window, HMENU host_menu) {
-  main_form.handle = main_window;
-  host_menu_handle = host_menu;
+void set_open_in_browser(bool open) {
+  open_in_browser = open;
 }
 
 void set_message_output(std::ostream* out) {
@@ -314,6 +384,7 @@ void reset_host_services() {
   messages.clear();
   message_lines.clear();
   tags_changed = 0;
+  shell_requests.clear();
   result_cell = 0;
   mouse_pass = 0;
   clear_games(host_games);

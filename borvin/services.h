@@ -37,6 +37,24 @@ void* WINAPI host_resolver(INT service);
 // The address of host object n, null for an unknown number.
 void* host_object_address(INT n);
 
+// The address of host appearance value n (host service 10002), null for an
+// unknown number. Defaults: highlight background (18) RGB(0x31, 0x6A, 0xC5)
+// and text (19) white; insets top 28 (the caption band of 22 pixels and a
+// gap of 6), bottom 6, left 8, right 8 (20-23); check box 16 x 16 (32, 33);
+// text font (37) Tahoma of height -13, caption font (39) the same in bold,
+// both LOGFONTA with the Russian character set; separator colour (49)
+// RGB(0xA0, 0xA0, 0xA0).
+void* appearance_value(INT n);
+
+// The addresses the plug-in asked the shell to open (ShellExecuteA) since the
+// last call, oldest first; the list is emptied. Each is also printed, as
+// "open: ADDRESS", where the message windows are printed.
+std::vector<std::string> take_shell_requests();
+
+// Whether a shell request also opens the address in the user's browser
+// (xdg-open). Default: no, the address is only printed.
+void set_open_in_browser(bool open);
+
 // Runs the procedure registered under command id `id` (host services 10004
 // and 10007). Returns false when the id is not a registered command; an id
 // registered without a procedure does nothing and returns true.

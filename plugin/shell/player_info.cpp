@@ -10,6 +10,7 @@
 #include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "tagging/plsettings.h"
+#include "tagging/tagcommands.h"
 
 namespace {
 
@@ -55,18 +56,24 @@ struct shell_state {
 shell_state state;
 
 // ---- command procedures ------------------------------------------------------
-// The host calls these when an item of the player submenu is chosen. The
-// tagging, site and settings commands are not part of this build yet, so the
-// procedures do nothing; they are registered now so that the menu has its
-// final shape and ids. Each runs its work through run_guarded once it has any.
+// The host calls these when an item of the player submenu is chosen; each
+// runs its work through run_guarded. The batch, site and settings commands
+// are not part of this build yet, so their procedures do nothing; they are
+// registered now so that the menu has its final shape and ids.
 
-void WINAPI on_white_tags() {}
-void WINAPI on_black_tags() {}
+void WINAPI on_white_tags() {
+  run_guarded([] { add_tags_for_side(SIDE_WHITE); });
+}
+void WINAPI on_black_tags() {
+  run_guarded([] { add_tags_for_side(SIDE_BLACK); });
+}
 void WINAPI on_white_page() {}
 void WINAPI on_black_page() {}
 void WINAPI on_white_download() {}
 void WINAPI on_black_download() {}
-void WINAPI on_both_players() {}
+void WINAPI on_both_players() {
+  run_guarded(add_tags_both);
+}
 void WINAPI on_all_players() {}
 void WINAPI on_settings() {}
 

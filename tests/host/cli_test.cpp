@@ -1,14 +1,18 @@
 // borvin-host run as a program with the real plug-in: the player submenu,
-// the sorted view, the PGN round trip through a script, and bad input.
+// the sorted view, the PGN round trip through a script, and bad input; the
+// `tag` command with a stand-in plug-in whose items ask in a test window
+// (pick_plugin.cpp), on a terminal through tmux, and with the real plug-in.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -187,8 +191,9 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
   };
   const Case cases[] = {
       {"menu " + q(dir_ / "missing.pgn"), (dir_ / "missing.pgn").string() + ": cannot open"},
-      {"menu " + q(bad), bad.string() + ":6: "},
-      {"script " + q(save_bad), bad.string() + ":6: "},
+      {"--strict menu " + q(bad), bad.string() + ":6: "},
+      {"--strict script " + q(save_bad), bad.string() + ":6: "},
+      {"menu /dev/zero", "/dev/zero: not a regular file"},
       {"script " + q(dir_ / "missing.script"), "cannot open the script"},
       {"--plugin " + q(dir_ / "none.so") + " script " + q(save_good), "no such plug-in file"},
       {"--plugin " + q(noexports) + " script " + q(save_good), "does not export StartBorvinProc"},
@@ -204,6 +209,180 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
     EXPECT_EQ(slurp(good), good_text);
     EXPECT_EQ(fs::last_write_time(good), before) << c.args;
   }
+}
+
+// Without --strict the broken game is reported with its line, the others are
+// read, and saving writes the file back as it was.
+TEST_F(Cli, BrokenGameIsReportedAndKept) {
+  const std::string text = "[Event \"x\"]\n\n1. e4 *\n\n[Event \"y\"]\n[Site \"Bergen]\n\n*\n";
+  fs::path bad = write("bad.pgn", text);
+  fs::path script = write("save.script", "open bad.pgn\ngame 0\nexpect tag Event x\nsave\n");
+  run_result r = run("script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(bad.string() + ":6: value of tag Site is not closed"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 stretch is not read as a game"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(bad), text);
+}
+
+// The sample file's first game with the tags the stand-in plug-in writes.
+std::string with_fide(const std::string& text, const char* white, const char* black) {
+  std::string out = text;
+  size_t at = out.find("[WhiteFIDE \"197954\"]");
+  if (white) out.replace(at, 20, std::string("[WhiteFIDE \"") + white + "\"]");
+  at = out.find("[BlackFIDE \"154520\"]");
+  if (black) out.replace(at, 20, std::string("[BlackFIDE \"") + black + "\"]");
+  return out;
+}
+
+TEST_F(Cli, TagAnswersTheWindowsAndWritesTheGames) {
+  const std::string sample = slurp(samples_);
+  fs::path games = write("games.pgn", sample);
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    const char* options;
+    const char* white;  // WhiteFIDE written, null: unchanged
+    const char* black;
+    const char* err;  // on stderr
+  } cases[] = {
+      {"--white --choose 1", "101", nullptr, ""},
+      {"--both --choose 0", "100", "100", ""},
+      {"--black --choose 1", nullptr, "101", ""},
+      {"--both --skip", nullptr, nullptr, ""},
+      {"--white --choose 2", nullptr, nullptr, ""},  // "Пропустить"
+      {"--white --choose 3", nullptr, nullptr, "has no row 3 (it has 3); it is skipped"},
+      {"--white", nullptr, nullptr, "no terminal to answer the window \"Выбор игрока\""},
+  };
+  for (const Case& c : cases) {
+    fs::path out = dir_ / "out.pgn";
+    fs::remove(out);
+    run_result r = run(plugin + "tag " + q(games) + " --game 0 " + c.options + " -o " + q(out));
+    ASSERT_EQ(r.code, 0) << c.options << "\n" << r.err;
+    EXPECT_EQ(slurp(out), with_fide(sample, c.white, c.black)) << c.options;
+    EXPECT_EQ(r.out.find("WhiteFIDE") != std::string::npos, c.white != nullptr) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.options << "\n" << r.err;
+    EXPECT_EQ(slurp(games), sample);
+  }
+  // Without -o the games go back into their file, as a new file.
+  struct stat before {};
+  ::stat(games.c_str(), &before);
+  run_result r = run(plugin + "tag " + q(games) + " --game 0 --white --choose 0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  struct stat after {};
+  ::stat(games.c_str(), &after);
+  EXPECT_NE(after.st_ino, before.st_ino);
+  EXPECT_EQ(slurp(games), with_fide(sample, "100", nullptr));
+}
+
+TEST_F(Cli, TagRefusesWhatItCannotDo) {
+  fs::path games = write("games.pgn", slurp(samples_));
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    std::string args;
+    const char* err;
+  } cases[] = {
+      {"tag " + q(games) + " --game 10 --white --skip", "has no game 10 (it has 10)"},
+      {"tag " + q(games) + " --game -1 --both --skip", "has no game -1"},
+      {"tag " + q(dir_ / "none.pgn") + " --game 0 --white", "cannot open"},
+      {"tag " + q(games) + " --game 0 --white --skip -o " + q(dir_ / "no" / "out.pgn"),
+       "cannot create"},
+      {"tag " + q(games) + " --game 0", "--white, --black or --both is required"},
+      {"tag " + q(games) + " --game 0 --white --black", "excludes"},
+      {"tag " + q(games) + " --game 0 --white --skip --choose 1", "excludes"},
+  };
+  auto before = fs::last_write_time(games);
+  for (const Case& c : cases) {
+    run_result r = run(plugin + c.args);
+    EXPECT_NE(r.code, 0) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(fs::last_write_time(games), before) << c.args;
+  }
+}
+
+// tmux drives the terminal view as a person would: the window is drawn on
+// the terminal, Down and Enter choose its second row.
+class TmuxSession {
+ public:
+  explicit TmuxSession(std::string name) : name_(std::move(name)) {}
+  ~TmuxSession() { tmux("kill-session -t " + name_ + " 2>/dev/null"); }
+  static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
+  bool start(const std::string& command) {
+    return tmux("new-session -d -s " + name_ + " -x 100 -y 30 \"" + command + "\"") == 0;
+  }
+  void keys(const std::string& keys) { tmux("send-keys -t " + name_ + " " + keys); }
+  std::string screen() {
+    std::string file = "/tmp/" + name_ + ".screen";
+    tmux("capture-pane -p -t " + name_ + " > " + file);
+    std::string text = slurp(file);
+    fs::remove(file);
+    return text;
+  }
+  // Waits until the screen shows `text`; false when it never does.
+  bool wait_for(const std::string& text) {
+    for (int i = 0; i < 200; ++i) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+  }
+
+ private:
+  int tmux(const std::string& args) { return std::system(("tmux " + args).c_str()); }
+  std::string name_;
+};
+
+TEST_F(Cli, TagOnATerminalShowsTheWindowAndTakesTheKeys) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  const std::string sample = slurp(samples_);
+  fs::path games = write("games.pgn", sample);
+  fs::path out = dir_ / "out.pgn";
+  TmuxSession tmux("borvin_cli_test_" + std::to_string(::getpid()));
+  ASSERT_TRUE(tmux.start(host_.string() + " --home " + home_.string() + " --plugin " + PICK_PLUGIN +
+                         " tag " + games.string() + " --game 0 --white -o " + out.string() +
+                         "; echo EXIT $?; sleep 60"));
+  ASSERT_TRUE(tmux.wait_for("Выбор игрока")) << tmux.screen();
+  std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("│> Vikoson, Jari Johan (1)"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("│  Пропустить"), std::string::npos) << screen;
+  tmux.keys("Down");
+  ASSERT_TRUE(tmux.wait_for("│> Vikoson, Jari Johan (2)")) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("WhiteFIDE 101"), std::string::npos) << tmux.screen();
+  EXPECT_EQ(slurp(out), with_fide(sample, "101", nullptr));
+}
+
+// The real plug-in end to end, with the sample rating list imported. Its
+// tagging commands are being written; until they land, choosing the item
+// does nothing and this test is skipped.
+TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
+  std::string import = "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
+                       home_.string() + "' import '" +
+                       (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
+                       "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(import.c_str()), 0);
+  const std::string sample = slurp(samples_);
+  fs::path games = write("games.pgn", sample);
+  // Game 7: Black "Wilson, K." matches two players, so the search window opens.
+  run_result r = run("tag " + q(games) + " --game 7 --black --choose 0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  if (r.out.empty() && slurp(games) == sample)
+    GTEST_SKIP() << "the plug-in's tagging commands do nothing yet";
+  EXPECT_NE(r.out.find("Информация добавлена успешно"), std::string::npos) << r.out;
+  std::string tagged = slurp(games);
+  EXPECT_TRUE(tagged.find("[BlackFIDE \"14268\"]") != std::string::npos ||
+              tagged.find("[BlackFIDE \"180949\"]") != std::string::npos)
+      << tagged;
+  // Skipped: nothing is written for that side.
+  fs::path skipped = write("skipped.pgn", sample);
+  r = run("tag " + q(skipped) + " --game 7 --black --skip");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(skipped), sample);
+  // An identifier in the game: no window, the list's data is written.
+  r = run("tag " + q(skipped) + " --game 0 --white");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("Информация добавлена успешно"), std::string::npos) << r.out;
+  EXPECT_NE(slurp(skipped).find("[WhiteCountry \"NOR\"]"), std::string::npos);
 }
 
 }  // namespace

@@ -40,9 +40,29 @@ HANDLE WINAPI svc_host_handle(INT n) {
   return nullptr;
 }
 
-void* WINAPI svc_appearance(INT /*n*/) {
-  static unsigned char values[256] = {};
-  return values;
+void* WINAPI svc_appearance(INT n) {
+  static unsigned char zeros[256] = {};
+  fake_host::appearance_values& a = fake_host::current().appearance;
+  switch (n) {
+    case 18:
+      return &a.highlight_back;
+    case 19:
+      return &a.highlight_text;
+    case 20:
+      return &a.top;
+    case 21:
+      return &a.bottom;
+    case 22:
+      return &a.left;
+    case 23:
+      return &a.right;
+    case 37:
+      return &a.text_font;
+    case 39:
+      return &a.caption_font;
+    default:
+      return zeros;
+  }
 }
 
 void* WINAPI svc_object(INT n) {
@@ -108,13 +128,27 @@ INT WINAPI svc_message_window(HWND owner, LPCWSTR title, INT minus_one, BYTE fai
 }
 
 void WINAPI svc_fetch_url(LPCSTR, INT) {}
-INT WINAPI svc_modal_window(LPCWSTR, INT, INT, INT, INT, HWND, WNDPROC, TPaintProc) {
-  return 0;
+INT WINAPI svc_modal_window(LPCWSTR caption, INT zero1, INT zero2, INT width, INT height,
+                            HWND parent, WNDPROC proc, TPaintProc paint) {
+  fake_host& h = fake_host::current();
+  fake_host::modal_window_call call = {caption, zero1, zero2, width, height, parent, proc, paint};
+  h.modal_windows.push_back(call);
+  return h.on_modal_window ? h.on_modal_window(call) : -1;
 }
 LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  fake_host& h = fake_host::current();
+  if (msg == WM_PAINT && wnd == h.plugin_window && h.plugin_paint) {
+    PAINTSTRUCT ps = {};
+    HDC dc = BeginPaint(wnd, &ps);
+    h.plugin_paint(wnd, dc);
+    EndPaint(wnd, &ps);
+    return 0;
+  }
   return DefWindowProcW(wnd, msg, wparam, lparam);
 }
-void WINAPI svc_host_paint(HWND, HDC) {}
+void WINAPI svc_host_paint(HWND, HDC) {
+  ++fake_host::current().host_paint_calls;
+}
 void WINAPI svc_register_button(TButInf*, LPCWSTR) {}
 void WINAPI svc_create_check_box(TCheckInf*, INT, INT, HWND) {}
 void WINAPI svc_tags_changed(INT) {
@@ -131,6 +165,7 @@ LRESULT CALLBACK host_main_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 }
 
 const WCHAR MAIN_CLASS[] = u"FakeBorvinMain";
+const WCHAR PLUGIN_CLASS[] = u"FakeBorvinPluginWindow";
 
 }  // namespace
 
@@ -184,12 +219,19 @@ fake_host::fake_host() {
     wc.lpfnWndProc = host_main_proc;
     wc.lpszClassName = MAIN_CLASS;
     RegisterClassW(&wc);
+    WNDCLASSW plugin = {};
+    plugin.lpfnWndProc = DefWindowProcW;
+    plugin.lpszClassName = PLUGIN_CLASS;
+    RegisterClassW(&plugin);
     registered = true;
   }
   main_window = CreateWindowExW(0, MAIN_CLASS, u"Borvin", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
                                 nullptr, nullptr, nullptr, nullptr);
   form.handle = main_window;
   host_menu = CreateMenu();
+  appearance.text_font.lfHeight = 20;
+  appearance.caption_font.lfHeight = 24;
+  appearance.caption_font.lfWeight = FW_BOLD;
   AppendMenuW(host_menu, MF_STRING, 56, u"Before");
   AppendMenuW(host_menu, MF_STRING, 57, u"Anchor");
   AppendMenuW(host_menu, MF_STRING, 58, u"After");
@@ -200,6 +242,22 @@ fake_host::~fake_host() {
   DestroyWindow(main_window);
   DestroyMenu(host_menu);
   active = nullptr;
+}
+
+INT fake_host::run_window(const modal_window_call& call, const std::function<void(HWND)>& user) {
+  result_cell = NO_RESULT;
+  HWND wnd = CreateWindowExW(0, PLUGIN_CLASS, call.caption.c_str(), WS_POPUP, 0, 0, call.width,
+                             call.height, call.parent, nullptr, nullptr, nullptr);
+  SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(call.proc));
+  plugin_window = wnd;
+  plugin_paint = call.paint;
+  ShowWindow(wnd, SW_SHOW);
+  UpdateWindow(wnd);
+  user(wnd);
+  DestroyWindow(wnd);
+  plugin_window = nullptr;
+  plugin_paint = nullptr;
+  return result_cell;
 }
 
 fake_host& fake_host::current() {

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -89,7 +90,43 @@ struct fake_host {
     LPARAM lparam;
   };
   std::vector<window_message> main_window_messages;  // seen by the host's own procedure
-  int tags_changed_calls = 0;
+  int tags_changed_calls = 0;                        // service 52
+  int host_paint_calls = 0;                          // service 39
+
+  // ---- plug-in windows (service 37) ----
+  struct modal_window_call {
+    wstr caption;
+    INT zero1, zero2, width, height;
+    HWND parent;
+    WNDPROC proc;
+    TPaintProc paint;
+  };
+  std::vector<modal_window_call> modal_windows;
+  // Stands in for the user of a plug-in window: gets the call (already
+  // recorded) and gives what service 37 returns. Without it, 37 returns -1.
+  std::function<INT(const modal_window_call&)> on_modal_window;
+
+  // Runs a plug-in window as service 37 does, for an on_modal_window
+  // handler: creates it at the call's extent under the parent, shows it (so
+  // it gets WM_SHOWWINDOW) and lets it paint; then `user` acts on it (sends
+  // input) and the window is destroyed. Gives what the plug-in stored into
+  // the result cell, or NO_RESULT when it stored nothing. The host's default
+  // handling (38) paints the window with BeginPaint, 39 and its paint procedure.
+  INT run_window(const modal_window_call& call, const std::function<void(HWND)>& user);
+  // Whether the running window has stored its result.
+  bool window_ended() const { return result_cell != NO_RESULT; }
+  static constexpr INT NO_RESULT = INT32_MIN;
+  HWND plugin_window = nullptr;  // the window run_window runs
+  TPaintProc plugin_paint = nullptr;
+
+  // Appearance values (service 10002); any other number gives zeros.
+  struct appearance_values {
+    COLORREF highlight_back = RGB(10, 36, 106);      // 18
+    COLORREF highlight_text = RGB(255, 255, 0);      // 19
+    INT top = 30, bottom = 12, left = 8, right = 6;  // 20-23
+    LOGFONTA text_font = {};                         // 37
+    LOGFONTA caption_font = {};                      // 39
+  } appearance;
 
   // ---- host objects ----
   BYTE mouse_pass = 0;              // 8

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // The folder the host runs from (a host file-system path). GetModuleFileNameW
 // with a null module then reports "<folder as Windows path>\borvin-host.exe".
@@ -45,3 +46,65 @@ WINAPI_EXPORT std::string winapi_last_load_error();
 // UTF-16 <-> UTF-8, for printing and reading texts on the host's terminal.
 WINAPI_EXPORT std::string winapi_utf16_to_utf8(const std::u16string& text);
 WINAPI_EXPORT std::u16string winapi_utf8_to_utf16(const std::string& text);
+
+// ---- screen, cursor, shell ----------------------------------------------------
+
+// The screen and its work area (the screen less the task bar), both in screen
+// coordinates. Default: 1024x768 with a work area of 1024x728. The cursor is
+// moved onto the new screen when it lies outside.
+WINAPI_EXPORT void winapi_set_screen(const RECT& screen, const RECT& work_area);
+
+// The cursor last set with SetCursor (null before the first call).
+WINAPI_EXPORT HCURSOR winapi_current_cursor();
+
+// Answers ShellExecuteA: gets the owner window, the operation ("open" when the
+// caller passed null) and the file in code page 1251 converted to UTF-8; its
+// result is ShellExecuteA's (above 32 for success). Without a handler every
+// request fails with SE_ERR_NOASSOC.
+using winapi_shell_handler =
+    std::function<INT_PTR(HWND owner, const std::string& operation, const std::string& file)>;
+WINAPI_EXPORT void winapi_set_shell_handler(winapi_shell_handler handler);
+
+// ---- drawing record -------------------------------------------------------------
+// Every window keeps what was drawn into it, in drawing order, in window
+// coordinates. BeginPaint starts the record afresh; so does the first drawing
+// through any device context after the window was invalidated. A FillRect
+// paints over, and so drops, every earlier item that lies wholly inside its
+// rectangle; an item drawn again exactly as before replaces the earlier one.
+
+enum class winapi_drawn_kind { text, fill, line };
+
+struct winapi_drawn {
+  winapi_drawn_kind kind = winapi_drawn_kind::text;
+  // text: the text's box (x, y, x + cx, y + cy) as GetTextExtentPoint32W
+  // measures it; fill: the rectangle, its right and bottom edges not filled;
+  // line: from (left, top) to (right, bottom), the end point not drawn.
+  RECT box = {0, 0, 0, 0};
+  COLORREF colour = 0;      // text colour, brush colour or pen colour
+  std::u16string text;      // text only
+  LOGFONTA font = {};       // text only: the font selected when it was drawn
+  COLORREF background = 0;  // text only: the background colour when `opaque`
+  bool opaque = false;      // text only: drawn in background mode OPAQUE
+  int pen_width = 0;        // line only
+};
+
+// The drawing record of `wnd` (empty for an unknown window).
+WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd);
+
+// Whether `wnd` is waiting for a WM_PAINT (it was invalidated and has not been
+// painted since).
+WINAPI_EXPORT bool winapi_needs_paint(HWND wnd);
+
+// GDI objects and device contexts alive now; stock objects are not counted.
+struct winapi_gdi_count {
+  int fonts = 0;
+  int pens = 0;
+  int brushes = 0;
+  int dcs = 0;  // from GetDC or BeginPaint and not yet released or ended
+  bool operator==(const winapi_gdi_count&) const = default;
+};
+WINAPI_EXPORT winapi_gdi_count winapi_gdi_live();
+
+// The logical font behind `font` (a font from CreateFontIndirectA or a stock
+// font); false for anything else.
+WINAPI_EXPORT bool winapi_font_of(HFONT font, LOGFONTA* out);

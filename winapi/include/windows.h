@@ -119,6 +119,7 @@ struct SIZE {
   LONG cx;
   LONG cy;
 };
+typedef SIZE* LPSIZE;
 
 struct MSG {
   HWND hwnd;
@@ -182,6 +183,7 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define ERROR_TLW_WITH_WSCHILD 1406L
 #define ERROR_INVALID_INDEX 1413L
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
+#define ERROR_RESOURCE_NAME_NOT_FOUND 1814L
 #define NO_ERROR 0L
 
 // ---- messages --------------------------------------------------------------
@@ -200,9 +202,11 @@ typedef OVERLAPPED* LPOVERLAPPED;
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
 #define WM_SHOWWINDOW 0x0018
+#define WM_SETCURSOR 0x0020
 #define WM_SETFONT 0x0030
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
+#define WM_NCPAINT 0x0085
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
@@ -289,6 +293,122 @@ struct CREATESTRUCTW {
 };
 typedef CREATESTRUCTW* LPCREATESTRUCTW;
 #define MAKEINTATOM(i) ((LPCWSTR)(ULONG_PTR)((WORD)(i)))
+#define MAKEINTRESOURCEW(i) ((LPWSTR)(ULONG_PTR)((WORD)(i)))
+
+// ShowWindow commands.
+#define SW_HIDE 0
+#define SW_SHOWNORMAL 1
+#define SW_NORMAL 1
+#define SW_SHOWNOACTIVATE 4
+#define SW_SHOW 5
+#define SW_SHOWNA 8
+
+// SetWindowPos.
+#define HWND_TOP ((HWND)0)
+#define HWND_BOTTOM ((HWND)1)
+#define HWND_TOPMOST ((HWND)-1)
+#define HWND_NOTOPMOST ((HWND)-2)
+#define SWP_NOSIZE 0x0001
+#define SWP_NOMOVE 0x0002
+#define SWP_NOZORDER 0x0004
+#define SWP_NOREDRAW 0x0008
+#define SWP_NOACTIVATE 0x0010
+#define SWP_FRAMECHANGED 0x0020
+#define SWP_SHOWWINDOW 0x0040
+#define SWP_HIDEWINDOW 0x0080
+#define SWP_NOOWNERZORDER 0x0200
+
+// RedrawWindow.
+#define RDW_INVALIDATE 0x0001
+#define RDW_INTERNALPAINT 0x0002
+#define RDW_ERASE 0x0004
+#define RDW_VALIDATE 0x0008
+#define RDW_NOINTERNALPAINT 0x0010
+#define RDW_NOERASE 0x0020
+#define RDW_NOCHILDREN 0x0040
+#define RDW_ALLCHILDREN 0x0080
+#define RDW_UPDATENOW 0x0100
+#define RDW_ERASENOW 0x0200
+#define RDW_FRAME 0x0400
+#define RDW_NOFRAME 0x0800
+
+// SystemParametersInfoW.
+#define SPI_GETWORKAREA 0x0030
+
+// Cursors (LoadCursorW with a null instance).
+#define IDC_ARROW MAKEINTRESOURCEW(32512)
+#define IDC_IBEAM MAKEINTRESOURCEW(32513)
+#define IDC_WAIT MAKEINTRESOURCEW(32514)
+#define IDC_HAND MAKEINTRESOURCEW(32649)
+
+// What BeginPaint fills in.
+struct PAINTSTRUCT {
+  HDC hdc;
+  BOOL fErase;
+  RECT rcPaint;
+  BOOL fRestore;
+  BOOL fIncUpdate;
+  BYTE rgbReserved[32];
+};
+typedef PAINTSTRUCT* LPPAINTSTRUCT;
+
+// ---- GDI -------------------------------------------------------------------
+#define LF_FACESIZE 32
+// A logical font in its ANSI form (60 bytes).
+struct LOGFONTA {
+  LONG lfHeight;
+  LONG lfWidth;
+  LONG lfEscapement;
+  LONG lfOrientation;
+  LONG lfWeight;
+  BYTE lfItalic;
+  BYTE lfUnderline;
+  BYTE lfStrikeOut;
+  BYTE lfCharSet;
+  BYTE lfOutPrecision;
+  BYTE lfClipPrecision;
+  BYTE lfQuality;
+  BYTE lfPitchAndFamily;
+  CHAR lfFaceName[LF_FACESIZE];
+};
+typedef LOGFONTA* LPLOGFONTA;
+static_assert(sizeof(LOGFONTA) == 60);
+
+#define FW_NORMAL 400
+#define FW_BOLD 700
+#define ANSI_CHARSET 0
+#define DEFAULT_CHARSET 1
+#define RUSSIAN_CHARSET 204
+
+// Background modes.
+#define TRANSPARENT 1
+#define OPAQUE 2
+
+// Pen styles.
+#define PS_SOLID 0
+#define PS_DASH 1
+#define PS_DOT 2
+#define PS_NULL 5
+
+// Stock objects.
+#define WHITE_BRUSH 0
+#define LTGRAY_BRUSH 1
+#define GRAY_BRUSH 2
+#define DKGRAY_BRUSH 3
+#define BLACK_BRUSH 4
+#define NULL_BRUSH 5
+#define HOLLOW_BRUSH NULL_BRUSH
+#define WHITE_PEN 6
+#define BLACK_PEN 7
+#define NULL_PEN 8
+#define SYSTEM_FONT 13
+#define DEFAULT_GUI_FONT 17
+
+#define CLR_INVALID 0xFFFFFFFF
+#define HGDI_ERROR ((HGDIOBJ)(LONG_PTR)-1)
+#define GetRValue(rgb) ((BYTE)(rgb))
+#define GetGValue(rgb) ((BYTE)(((WORD)(rgb)) >> 8))
+#define GetBValue(rgb) ((BYTE)((rgb) >> 16))
 
 // ---- menus -----------------------------------------------------------------
 #define MF_BYCOMMAND 0x00000000L
@@ -427,6 +547,45 @@ WINAPI_EXPORT UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
 // user32: cursor
 WINAPI_EXPORT BOOL WINAPI GetCursorPos(LPPOINT point);
 WINAPI_EXPORT BOOL WINAPI SetCursorPos(int x, int y);
+WINAPI_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name);
+WINAPI_EXPORT HCURSOR WINAPI SetCursor(HCURSOR cursor);
+
+// user32: showing and placing windows
+WINAPI_EXPORT BOOL WINAPI ShowWindow(HWND wnd, int cmd_show);
+WINAPI_EXPORT BOOL WINAPI IsWindowVisible(HWND wnd);
+WINAPI_EXPORT BOOL WINAPI MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint);
+WINAPI_EXPORT BOOL WINAPI SetWindowPos(HWND wnd, HWND insert_after, int x, int y, int cx, int cy,
+                                       UINT flags);
+WINAPI_EXPORT BOOL WINAPI SystemParametersInfoW(UINT action, UINT ui_param, PVOID pv_param,
+                                                UINT win_ini);
+
+// user32: painting
+WINAPI_EXPORT HDC WINAPI GetDC(HWND wnd);
+WINAPI_EXPORT int WINAPI ReleaseDC(HWND wnd, HDC dc);
+WINAPI_EXPORT HDC WINAPI BeginPaint(HWND wnd, LPPAINTSTRUCT paint);
+WINAPI_EXPORT BOOL WINAPI EndPaint(HWND wnd, const PAINTSTRUCT* paint);
+WINAPI_EXPORT BOOL WINAPI InvalidateRect(HWND wnd, const RECT* rect, BOOL erase);
+WINAPI_EXPORT BOOL WINAPI ValidateRect(HWND wnd, const RECT* rect);
+WINAPI_EXPORT BOOL WINAPI UpdateWindow(HWND wnd);
+WINAPI_EXPORT BOOL WINAPI RedrawWindow(HWND wnd, const RECT* update, HRGN region, UINT flags);
+WINAPI_EXPORT int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush);
+
+// gdi32: objects
+WINAPI_EXPORT HFONT WINAPI CreateFontIndirectA(const LOGFONTA* font);
+WINAPI_EXPORT HPEN WINAPI CreatePen(int style, int width, COLORREF colour);
+WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF colour);
+WINAPI_EXPORT HGDIOBJ WINAPI GetStockObject(int object);
+WINAPI_EXPORT HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
+WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ object);
+
+// gdi32: text and lines
+WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);
+WINAPI_EXPORT BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count);
+WINAPI_EXPORT COLORREF WINAPI SetTextColor(HDC dc, COLORREF colour);
+WINAPI_EXPORT COLORREF WINAPI SetBkColor(HDC dc, COLORREF colour);
+WINAPI_EXPORT int WINAPI SetBkMode(HDC dc, int mode);
+WINAPI_EXPORT BOOL WINAPI MoveToEx(HDC dc, int x, int y, LPPOINT old_position);
+WINAPI_EXPORT BOOL WINAPI LineTo(HDC dc, int x, int y);
 
 }  // extern "C"
 }  // extern "C++"

@@ -3,7 +3,10 @@
 
 #include <windows.h>
 
+#include "winapi_ext.h"
+
 #include <string>
+#include <vector>
 
 namespace winapi {
 
@@ -41,6 +44,27 @@ DWORD error_from_errno(int err);
 WNDPROC window_proc(HWND wnd);
 // Whether wnd names a live window (or one being destroyed).
 bool window_exists(HWND wnd);
+
+// Every live window, in creation order.
+std::vector<HWND> all_windows();
+
+// ---- painting (paint.cpp) ----------------------------------------------------
+// Adds (part of) a window's client area to what waits for WM_PAINT; null:
+// the whole client area. The next drawing starts the record afresh.
+void invalidate(HWND wnd, const RECT* rect, bool erase);
+// Adds an item to a window's drawing record (see winapi_ext.h for the rules).
+void record_drawing(HWND wnd, winapi_drawn item);
+// A visible window waiting for WM_PAINT (only `filter` when it is not null).
+bool pending_paint(HWND filter, HWND* wnd);
+// Drops the paint state and the record of a window being destroyed.
+void forget_painting(HWND wnd);
+
+// ---- GDI (gdi.cpp) -----------------------------------------------------------
+// A new device context for a window (null: the screen), from GetDC or from
+// BeginPaint, with the default font, pen and brush selected.
+HDC open_dc(HWND wnd, bool from_paint);
+// Ends a device context opened for `wnd` the same way; false when it is not one.
+bool close_dc(HWND wnd, HDC dc, bool from_paint);
 
 // ---- menus (menu.cpp) --------------------------------------------------------
 // Destroys a menu and its submenus; false for a bad handle.

@@ -33,7 +33,8 @@ bool matches(const MSG& m, HWND wnd, UINT filter_min, UINT filter_max) {
 }
 
 // Finds the next message for the filter: posted messages first, in order,
-// then a pending WM_QUIT once no posted message is left for the filter.
+// then a pending WM_QUIT once no posted message is left for the filter, then
+// WM_PAINT.
 bool next_message(MSG* msg, HWND wnd, UINT filter_min, UINT filter_max, bool remove) {
   for (auto it = queue.begin(); it != queue.end(); ++it) {
     if (!matches(*it, wnd, filter_min, filter_max)) continue;
@@ -47,6 +48,15 @@ bool next_message(MSG* msg, HWND wnd, UINT filter_min, UINT filter_max, bool rem
     *msg =
         MSG{nullptr, WM_QUIT, static_cast<WPARAM>(quit_code), 0, message_time(), cursor_position()};
     if (remove) quit_posted = false;
+    return true;
+  }
+  // Then WM_PAINT for a visible window that waits for it. It is not queued:
+  // it comes again and again until the window is painted (validated).
+  bool paint_wanted =
+      (filter_min == 0 && filter_max == 0) || (WM_PAINT >= filter_min && WM_PAINT <= filter_max);
+  HWND painted = nullptr;
+  if (paint_wanted && wnd != reinterpret_cast<HWND>(-1) && pending_paint(wnd, &painted)) {
+    *msg = MSG{painted, WM_PAINT, 0, 0, message_time(), cursor_position()};
     return true;
   }
   return false;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <utility>
 #include <vector>
 
 using namespace winapi;
@@ -41,8 +42,10 @@ std::vector<std::unique_ptr<window_class>> classes;
 ATOM next_atom = 0xC000;
 std::map<uintptr_t, std::unique_ptr<window>> windows;
 
-const RECT screen = {0, 0, 1024, 768};
+RECT screen = {0, 0, 1024, 768};
+RECT work_area = {0, 0, 1024, 728};
 POINT cursor = {0, 0};
+HCURSOR current_cursor = nullptr;
 
 bool same_class_name(const std::u16string& a, const WCHAR* b) {
   size_t n = unit_length(b);
@@ -114,6 +117,7 @@ void destroy(HWND wnd) {
   for (HWND child : dependents(wnd)) destroy(child);
   send(wnd, WM_NCDESTROY, 0, 0);
   discard_messages(wnd);
+  forget_painting(wnd);
   if ((w = find_window(wnd)) != nullptr) {
     if (!is_child(w) && w->menu != nullptr) destroy_menu(w->menu);
     windows.erase(reinterpret_cast<uintptr_t>(wnd));
@@ -141,6 +145,12 @@ bool window_exists(HWND wnd) {
 
 POINT cursor_position() {
   return cursor;
+}
+
+std::vector<HWND> all_windows() {
+  std::vector<HWND> out;
+  for (const auto& [value, w] : windows) out.push_back(w->handle);
+  return out;
 }
 
 }  // namespace winapi
@@ -221,7 +231,10 @@ WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LP
   if (!window_exists(wnd)) return nullptr;
   send(wnd, WM_SIZE, 0, MAKELPARAM(width, height));
   send(wnd, WM_MOVE, 0, MAKELPARAM(x, y));
-  if ((style & WS_VISIBLE) && window_exists(wnd)) send(wnd, WM_SHOWWINDOW, TRUE, 0);
+  if ((style & WS_VISIBLE) && window_exists(wnd)) {
+    invalidate(wnd, nullptr, true);
+    send(wnd, WM_SHOWWINDOW, TRUE, 0);
+  }
   return window_exists(wnd) ? wnd : nullptr;
 }
 
@@ -266,6 +279,11 @@ WINAPI_EXPORT LRESULT WINAPI DefWindowProcW(HWND wnd, UINT msg, WPARAM wparam, L
     case WM_CLOSE:
       DestroyWindow(wnd);
       return 0;
+    case WM_PAINT: {  // validates the window
+      PAINTSTRUCT ps;
+      if (BeginPaint(wnd, &ps)) EndPaint(wnd, &ps);
+      return 0;
+    }
     default:
       return 0;
   }
@@ -440,6 +458,91 @@ WINAPI_EXPORT int WINAPI GetWindowTextW(HWND wnd, LPWSTR text, int max_count) {
       send(wnd, WM_GETTEXT, static_cast<WPARAM>(max_count), reinterpret_cast<LPARAM>(text)));
 }
 
+WINAPI_EXPORT BOOL WINAPI IsWindowVisible(HWND wnd) {
+  window* w = find_window(wnd);
+  if (w == nullptr || !(w->style & WS_VISIBLE)) return FALSE;
+  // A child is visible only while its parents are.
+  return is_child(w) ? IsWindowVisible(w->parent) : TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI ShowWindow(HWND wnd, int cmd_show) {
+  window* w = find_window(wnd);
+  if (w == nullptr) return FALSE;
+  bool was_visible = (w->style & WS_VISIBLE) != 0;
+  bool show = cmd_show != SW_HIDE;
+  if (show != was_visible) {
+    // WM_SHOWWINDOW comes before the change, as on Windows.
+    send(wnd, WM_SHOWWINDOW, show ? TRUE : FALSE, 0);
+    if ((w = find_window(wnd)) == nullptr) return was_visible ? TRUE : FALSE;
+    if (show) {
+      w->style |= WS_VISIBLE;
+      invalidate(wnd, nullptr, true);
+    } else {
+      w->style &= ~static_cast<DWORD>(WS_VISIBLE);
+    }
+  }
+  return was_visible ? TRUE : FALSE;
+}
+
+WINAPI_EXPORT BOOL WINAPI SetWindowPos(HWND wnd, HWND /*insert_after*/, int x, int y, int cx,
+                                       int cy, UINT flags) {
+  window* w = find_window(wnd);
+  if (w == nullptr) return FALSE;
+  RECT old = w->rect;
+  RECT now = old;
+  if (!(flags & SWP_NOMOVE))
+    now = RECT{x, y, x + (old.right - old.left), y + (old.bottom - old.top)};
+  if (!(flags & SWP_NOSIZE)) {
+    now.right = now.left + std::max(cx, 0);
+    now.bottom = now.top + std::max(cy, 0);
+  }
+  w->rect = now;
+  bool moved = now.left != old.left || now.top != old.top;
+  bool sized = (now.right - now.left) != (old.right - old.left) ||
+               (now.bottom - now.top) != (old.bottom - old.top);
+  if (sized) send(wnd, WM_SIZE, 0, MAKELPARAM(now.right - now.left, now.bottom - now.top));
+  if (moved && window_exists(wnd)) send(wnd, WM_MOVE, 0, MAKELPARAM(now.left, now.top));
+  if (!window_exists(wnd)) return TRUE;
+  if (flags & SWP_SHOWWINDOW) ShowWindow(wnd, SW_SHOW);
+  if (flags & SWP_HIDEWINDOW) ShowWindow(wnd, SW_HIDE);
+  if ((moved || sized) && !(flags & SWP_NOREDRAW) && window_exists(wnd))
+    invalidate(wnd, nullptr, true);
+  return TRUE;
+}
+
+WINAPI_EXPORT BOOL WINAPI MoveWindow(HWND wnd, int x, int y, int width, int height, BOOL repaint) {
+  return SetWindowPos(wnd, nullptr, x, y, width, height,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (repaint ? 0 : SWP_NOREDRAW));
+}
+
+WINAPI_EXPORT BOOL WINAPI SystemParametersInfoW(UINT action, UINT /*ui_param*/, PVOID pv_param,
+                                                UINT /*win_ini*/) {
+  if (action != SPI_GETWORKAREA || pv_param == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  *static_cast<RECT*>(pv_param) = work_area;
+  return TRUE;
+}
+
+WINAPI_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name) {
+  // The system's cursors are shared: one handle per cursor, always the same.
+  static std::map<uintptr_t, HCURSOR> system_cursors;
+  auto id = reinterpret_cast<uintptr_t>(cursor_name);
+  bool known = id == 32512 || id == 32513 || id == 32514 || id == 32649;
+  if (instance != nullptr || !known) {
+    SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
+    return nullptr;
+  }
+  HCURSOR& cursor_handle = system_cursors[id];
+  if (cursor_handle == nullptr) cursor_handle = reinterpret_cast<HCURSOR>(new_handle_value());
+  return cursor_handle;
+}
+
+WINAPI_EXPORT HCURSOR WINAPI SetCursor(HCURSOR cursor_handle) {
+  return std::exchange(current_cursor, cursor_handle);
+}
+
 WINAPI_EXPORT BOOL WINAPI GetCursorPos(LPPOINT point) {
   if (point == nullptr) {
     SetLastError(ERROR_NOACCESS);
@@ -457,3 +560,13 @@ WINAPI_EXPORT BOOL WINAPI SetCursorPos(int x, int y) {
 }
 
 }  // extern "C"
+
+WINAPI_EXPORT void winapi_set_screen(const RECT& new_screen, const RECT& new_work_area) {
+  screen = new_screen;
+  work_area = new_work_area;
+  SetCursorPos(cursor.x, cursor.y);
+}
+
+WINAPI_EXPORT HCURSOR winapi_current_cursor() {
+  return current_cursor;
+}

@@ -1,0 +1,226 @@
+// Modal plug-in windows, their default handling and the host's painting, and
+// reading a window's rows back from what it drew.
+#include "modal.h"
+
+#include <algorithm>
+#include <iostream>
+
+#include "services.h"
+
+#ifndef _WIN32
+#include "winapi_ext.h"
+#endif
+
+namespace {
+
+const WCHAR* const PLUGIN_CLASS = U16("TBorvinPluginForm");
+
+// One open window, innermost last.
+struct open_window {
+  HWND wnd;
+  TPaintProc paint;
+};
+std::vector<open_window> open_windows;
+
+const open_window* find_open(HWND wnd) {
+  for (const open_window& w : open_windows)
+    if (w.wnd == wnd) return &w;
+  return nullptr;
+}
+
+LRESULT CALLBACK plugin_class_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  return DefWindowProcW(wnd, msg, wparam, lparam);
+}
+
+bool register_plugin_class() {
+  static bool registered = false;
+  if (!registered) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = plugin_class_proc;
+    wc.lpszClassName = PLUGIN_CLASS;
+    registered = RegisterClassW(&wc) != 0;
+  }
+  return registered;
+}
+
+int32_t& result_cell() {
+  return *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL));
+}
+
+int32_t value(INT n) {
+  return *static_cast<const int32_t*>(appearance_value(n));
+}
+
+// Ends a window however its loop ends: forgets it, destroys it, and gives
+// the cell back to the window outside it.
+struct window_scope {
+  HWND wnd = nullptr;
+  int32_t outer_cell;
+  ~window_scope() {
+    std::erase_if(open_windows, [this](const open_window& w) { return w.wnd == wnd; });
+    try {
+      if (wnd && IsWindow(wnd)) DestroyWindow(wnd);
+    } catch (...) {  // a window procedure that throws while it is destroyed
+    }
+    // An outer window still waits: it must not see this window's result.
+    // Otherwise the cell keeps the result, -1 for a window that got none.
+    if (outer_cell == RESULT_NOT_WRITTEN)
+      result_cell() = RESULT_NOT_WRITTEN;
+    else if (result_cell() == RESULT_NOT_WRITTEN)
+      result_cell() = -1;
+  }
+};
+
+wstr window_caption(HWND wnd) {
+  WCHAR text[512];
+  int n = GetWindowTextW(wnd, text, 512);
+  return wstr(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+}  // namespace
+
+INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPROC proc,
+                     TPaintProc paint) {
+  if (!register_plugin_class() || proc == nullptr) {
+    std::cerr << "borvin-host: cannot create the plug-in's window\n";
+    return -1;
+  }
+  window_scope scope{nullptr, result_cell()};
+  result_cell() = RESULT_NOT_WRITTEN;
+  // Placed in the middle of the work area; the plug-in moves it as it likes.
+  RECT work{};
+  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  int x = (work.left + work.right - width) / 2, y = (work.top + work.bottom - height) / 2;
+  scope.wnd = CreateWindowExW(WS_EX_TOOLWINDOW, PLUGIN_CLASS, caption, WS_POPUP, x, y, width,
+                              height, parent, nullptr, nullptr, nullptr);
+  if (!scope.wnd) {
+    std::cerr << "borvin-host: cannot create the plug-in's window\n";
+    return -1;
+  }
+  SetWindowLongPtrW(scope.wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(proc));
+  open_windows.push_back({scope.wnd, paint});
+  ShowWindow(scope.wnd, SW_SHOW);  // WM_SHOWWINDOW: the plug-in lays the window out
+
+  MSG msg;
+  while (result_cell() == RESULT_NOT_WRITTEN && IsWindow(scope.wnd)) {
+    if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;  // no input will come any more
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+  int32_t result = result_cell();
+  if (result == RESULT_NOT_WRITTEN) {
+    std::cerr << "borvin-host: the plug-in's window \"" << utf16_to_utf8(window_caption(scope.wnd))
+              << "\" got no answer; it counts as cancelled\n";
+    result = -1;
+  }
+  return result;
+}
+
+LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  const open_window* w = find_open(wnd);
+  if (w && msg == WM_PAINT) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(wnd, &ps);
+    if (dc && w->paint) w->paint(wnd, dc);
+    EndPaint(wnd, &ps);
+    return 0;
+  }
+  if (w && msg == WM_CLOSE) return 0;
+  return DefWindowProcW(wnd, msg, wparam, lparam);
+}
+
+void paint_plugin_frame(HWND wnd, HDC dc) {
+  RECT client{};
+  GetClientRect(wnd, &client);
+  HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+  FillRect(dc, &client, white);
+  // The caption band fills the top inset but for a gap above the first row.
+  RECT band = {client.left, client.top, client.right, client.top + std::max(value(20) - 6, 0)};
+  HBRUSH band_brush = CreateSolidBrush(RGB(0xDC, 0xE4, 0xF0));
+  FillRect(dc, &band, band_brush);
+  DeleteObject(band_brush);
+
+  HFONT font = CreateFontIndirectA(static_cast<const LOGFONTA*>(appearance_value(39)));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  wstr caption = window_caption(wnd);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, caption.data(), static_cast<int>(caption.size()), &size);
+  int old_mode = SetBkMode(dc, TRANSPARENT);
+  COLORREF old_colour = SetTextColor(dc, RGB(0, 0, 0));
+  TextOutW(dc, value(22), band.top + (band.bottom - band.top - size.cy) / 2, caption.data(),
+           static_cast<int>(caption.size()));
+  SetTextColor(dc, old_colour);
+  SetBkMode(dc, old_mode);
+  SelectObject(dc, old_font);
+  DeleteObject(font);
+
+  HPEN pen = CreatePen(PS_SOLID, 1, *static_cast<const COLORREF*>(appearance_value(49)));
+  HGDIOBJ old_pen = SelectObject(dc, pen);
+  POINT old_pos;
+  MoveToEx(dc, client.left, client.top, &old_pos);
+  LineTo(dc, client.right - 1, client.top);
+  LineTo(dc, client.right - 1, client.bottom - 1);
+  LineTo(dc, client.left, client.bottom - 1);
+  LineTo(dc, client.left, client.top);
+  MoveToEx(dc, old_pos.x, old_pos.y, nullptr);
+  SelectObject(dc, old_pen);
+  DeleteObject(pen);
+}
+
+HWND top_plugin_window() {
+  return open_windows.empty() ? nullptr : open_windows.back().wnd;
+}
+
+window_view read_window(HWND wnd) {
+  window_view view;
+  if (!wnd || !IsWindow(wnd)) return view;
+  view.caption = window_caption(wnd);
+#ifndef _WIN32
+  std::vector<winapi_drawn> drawing = winapi_window_drawing(wnd);
+  std::vector<const winapi_drawn*> texts;
+  for (const winapi_drawn& d : drawing)
+    if (d.kind == winapi_drawn_kind::text && d.box.top >= value(20)) texts.push_back(&d);
+  std::stable_sort(texts.begin(), texts.end(),
+                   [](auto* a, auto* b) { return a->box.top < b->box.top; });
+  // A text whose box overlaps the current row's band vertically joins it.
+  std::vector<std::vector<const winapi_drawn*>> bands;
+  for (const winapi_drawn* t : texts) {
+    if (bands.empty() || t->box.top >= view.rows.back().box.bottom) {
+      bands.emplace_back();
+      view.rows.push_back(window_row{{}, false, t->box});
+    }
+    bands.back().push_back(t);
+    RECT& box = view.rows.back().box;
+    box = RECT{std::min(box.left, t->box.left), box.top, std::max(box.right, t->box.right),
+               std::max(box.bottom, t->box.bottom)};
+  }
+  COLORREF highlight = *static_cast<const COLORREF*>(appearance_value(18));
+  for (size_t i = 0; i < bands.size(); ++i) {
+    std::stable_sort(bands[i].begin(), bands[i].end(),
+                     [](auto* a, auto* b) { return a->box.left < b->box.left; });
+    window_row& row = view.rows[i];
+    for (const winapi_drawn* t : bands[i]) row.texts.push_back(t->text);
+    const RECT& main = bands[i].front()->box;
+    for (const winapi_drawn& d : drawing)
+      if (d.kind == winapi_drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
+          d.box.bottom >= main.bottom && d.box.left < main.right && d.box.right > main.left)
+        row.highlighted = true;
+    if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
+  }
+#endif
+  return view;
+}
+
+void print_window(std::ostream& out, const window_view& view) {
+  out << "window: " << utf16_to_utf8(view.caption) << '\n';
+  for (size_t i = 0; i < view.rows.size(); ++i) {
+    out << (view.rows[i].highlighted ? "* " : "  ") << i;
+    const char* separator = "\t";
+    for (const wstr& text : view.rows[i].texts) {
+      out << separator << utf16_to_utf8(text);
+      separator = " | ";
+    }
+    out << '\n';
+  }
+  out.flush();
+}

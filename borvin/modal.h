@@ -1,0 +1,59 @@
+// The plug-in's modal windows: host service 37 creates one and runs its
+// message loop until the plug-in writes host object 14; service 38 is their
+// default handling (painting included); service 39 is the host's part of
+// every paint (background, frame, caption band). The host reads a window's
+// rows back from its drawing record, for scripts and the terminal view.
+#pragma once
+
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+#include "host/plugcommon.h"
+
+// Host object 14 holds this while a window waits for its result: the
+// plug-in never writes it (its results are row indices, 0, -1).
+constexpr int32_t RESULT_NOT_WRITTEN = INT32_MIN;
+
+// Service 37: creates the window (caption, width x height, owned by
+// `parent`), gives it `proc`, shows it and dispatches messages until host
+// object 14 is written; destroys the window and returns the value. Windows
+// nest: each call has its own wait, and an inner window's result never ends
+// an outer one. When no message can come any more (the input ran out) the
+// window ends as cancelled with -1, reported on stderr. May throw (bad_alloc):
+// the service wraps it.
+INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPROC proc,
+                     TPaintProc paint);
+
+// Service 38: WM_PAINT runs the window's paint routine between BeginPaint
+// and EndPaint; WM_CLOSE is ignored (only the result cell ends a window);
+// the rest goes to DefWindowProcW.
+LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam);
+
+// Service 39: fills the window white, draws its frame and its caption band
+// (the band lies in the top inset, host value 20).
+void paint_plugin_frame(HWND wnd, HDC dc);
+
+// The innermost open plug-in window, or null.
+HWND top_plugin_window();
+
+// One row of a window as drawn: the texts drawn in one horizontal band, left
+// to right; the first is the row's main text.
+struct window_row {
+  std::vector<wstr> texts;
+  bool highlighted = false;  // its band was filled with the highlight colour (host value 18)
+  RECT box = {0, 0, 0, 0};   // the union of its texts' boxes
+};
+
+// A window as the user sees it: its caption and the rows below the top
+// inset, top to bottom, read from the window's drawing record.
+struct window_view {
+  wstr caption;
+  std::vector<window_row> rows;
+  int highlighted = -1;  // the first highlighted row, -1 for none
+};
+window_view read_window(HWND wnd);
+
+// Prints the view: "window: CAPTION", then one line per row: its index, "*"
+// for the highlighted row, its texts separated by " | ".
+void print_window(std::ostream& out, const window_view& view);

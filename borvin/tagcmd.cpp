@@ -1,0 +1,97 @@
+// The `tag` command and the answers it gives to the plug-in's windows when
+// no user is at a terminal.
+#include "tagcmd.h"
+
+#include <unistd.h>
+
+#include <iostream>
+
+#include "mainwin.h"
+#include "modal.h"
+#include "services.h"
+#include "termview.h"
+#include "winapi_ext.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::cerr << "borvin-host: " << message << '\n';
+  return 1;
+}
+
+// The answer given to every window that opens, once per window: a window
+// that is still open after its answer (a row that does not end it) gets no
+// second one and ends as cancelled.
+window_policy policy;
+int choose_row = 0;
+HWND answered = nullptr;
+
+bool answer_by_policy() {
+  HWND wnd = top_plugin_window();
+  if (!wnd || wnd == answered) return false;
+  answered = wnd;
+  if (policy == window_policy::choose) {
+    window_view view = read_window(wnd);
+    if (choose_row < static_cast<int>(view.rows.size())) {
+      for (int i = 0; i < choose_row; ++i) PostMessageW(wnd, WM_KEYDOWN, VK_DOWN, 1);
+      PostMessageW(wnd, WM_KEYDOWN, VK_RETURN, 1);
+      return true;
+    }
+    std::cerr << "borvin-host: the window \"" << utf16_to_utf8(view.caption) << "\" has no row "
+              << choose_row << " (it has " << view.rows.size() << "); it is skipped\n";
+  } else if (policy == window_policy::terminal) {
+    std::cerr << "borvin-host: no terminal to answer the window \""
+              << utf16_to_utf8(read_window(wnd).caption) << "\"; it is skipped\n";
+  }
+  PostMessageW(wnd, WM_KEYDOWN, VK_ESCAPE, 1);
+  return true;
+}
+
+wstr item_caption(tag_side side, int32_t row) {
+  if (side == tag_side::both) return U16("Добавить теги для обоих игроков");
+  const char* tag = side == tag_side::white ? "White" : "Black";
+  return U16("Добавить теги для ") + ansi_to_utf16(tag_value(host_games, row, tag));
+}
+
+int run_item(const tag_request& request) {
+  int32_t row = row_of_game(host_games, request.game);
+  if (row < 0)
+    return fail(request.pgn + " has no game " + std::to_string(request.game) + " (it has " +
+                std::to_string(dyn_length(host_games.map)) + ")");
+  right_button_release();
+  wstr caption = item_caption(request.side, row);
+  std::vector<menu_item> items = menu_items(player_submenu());
+  int position = -1;
+  for (size_t i = 0; i < items.size() && position < 0; ++i)
+    if (!items[i].separator && !items[i].popup && items[i].caption == caption)
+      position = static_cast<int>(i);
+  if (position < 0)
+    return fail("the plug-in's submenu has no item \"" + utf16_to_utf8(caption) + "\"");
+
+  policy = request.policy;
+  choose_row = request.choose_row;
+  answered = nullptr;
+  bool on_terminal = policy == window_policy::terminal && terminal_available();
+  winapi_set_idle_handler(on_terminal ? terminal_answer_window : answer_by_policy);
+  std::string message;
+  bool chosen = choose_menu_item(player_submenu(), position, message);
+  winapi_set_idle_handler(nullptr);
+  if (on_terminal) terminal_view_done();
+  if (!chosen) return fail(message);
+  if (!save_games(request.output, message)) return fail(message);
+  return 0;
+}
+
+}  // namespace
+
+int run_tag_command(const session_options& options, const tag_request& request) {
+  std::string message;
+  // The file is read before the plug-in starts, so bad input stops everything.
+  if (!open_games(request.pgn, message)) return fail(message);
+  host_games.current = request.game;
+  if (!start_session(options, message)) return fail(message);
+  set_open_in_browser(request.open_pages);
+  int status = run_item(request);
+  end_session();
+  return status;
+}

@@ -1,0 +1,35 @@
+// The `tag` command: runs one of the plug-in's single-game tagging items for
+// a game of a PGN file, answers the plug-in's windows, and writes the games.
+#pragma once
+
+#include <string>
+
+#include "session.h"
+
+enum class tag_side { white, black, both };
+
+// How the plug-in's windows (the player search) are answered.
+enum class window_policy {
+  terminal,  // the user answers on the terminal; without one, as skip
+  choose,    // Down `choose_row` times, then Enter
+  skip,      // Escape
+};
+
+struct tag_request {
+  std::string pgn;  // the games
+  int game = 0;     // the current game's number
+  tag_side side = tag_side::white;
+  std::string output;  // where the games go; empty: back into `pgn`
+  window_policy policy = window_policy::terminal;
+  int choose_row = 0;
+  bool open_pages = false;  // pages the plug-in opens also go to the browser
+};
+
+// Reads the games, starts the plug-in, releases the right button over game
+// `game`, chooses the submenu item "Добавить теги для " + White's or Black's
+// name, or "Добавить теги для обоих игроков", answers every window it opens,
+// and writes all games to the output (a complete new file renamed over the
+// old one). Message windows go where `options.messages` says. Returns the
+// exit status: 0, or 1 with the reason on stderr (no such game, no such
+// item, a file that cannot be read or written).
+int run_tag_command(const session_options& options, const tag_request& request);

@@ -1,0 +1,19 @@
+// The terminal view of the plug-in's windows: the open window is drawn on
+// the terminal from what it drew (caption, rows, the highlighted row, the
+// link column), and the arrow keys, Enter and Escape the user presses reach
+// it as WM_KEYDOWN. Plain escape sequences and termios; the terminal is put
+// back as it was on every way out, signals included.
+#pragma once
+
+// Whether standard input and output are both terminals.
+bool terminal_available();
+
+// Idle handler for winapi while a plug-in window is open: draws the
+// innermost window below what the terminal shows (redrawing it in place
+// while the same window stays open), reads one key and posts it to the
+// window. Up/Down (also k/j), Enter, Escape (also q). False, so that the
+// window ends as cancelled, when no window is open or input has ended.
+bool terminal_answer_window();
+
+// Forgets the drawn window, so that the next one is drawn below what follows.
+void terminal_view_done();

@@ -1,0 +1,36 @@
+// ShellExecuteA: the request goes to the handler the program installed.
+#include <shellapi.h>
+
+#include "internal.h"
+#include "winapi_ext.h"
+
+using namespace winapi;
+
+namespace {
+winapi_shell_handler shell_handler;
+}
+
+extern "C" {
+
+WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND wnd, LPCSTR operation, LPCSTR file,
+                                             LPCSTR /*parameters*/, LPCSTR /*directory*/,
+                                             INT /*show_cmd*/) {
+  INT_PTR result = SE_ERR_NOASSOC;
+  if (file == nullptr) {
+    result = SE_ERR_FNF;
+  } else if (shell_handler) {
+    std::string op = operation != nullptr ? utf16_to_utf8(cp1251_to_utf16(operation)) : "open";
+    try {
+      result = shell_handler(wnd, op, utf16_to_utf8(cp1251_to_utf16(file)));
+    } catch (...) {
+      result = SE_ERR_ACCESSDENIED;  // nothing thrown reaches the caller
+    }
+  }
+  return reinterpret_cast<HINSTANCE>(result);
+}
+
+}  // extern "C"
+
+WINAPI_EXPORT void winapi_set_shell_handler(winapi_shell_handler handler) {
+  shell_handler = std::move(handler);
+}
