@@ -206,7 +206,9 @@ void read_rating_list(const std::string& path) {
     }
     std::string_view name = qualified_name(line);
     if (name.empty()) return;
-    parse_numbers(line, players.emplace_back(player_name::in_store(names.add(name))));
+    fideitem& item = players.emplace_back();
+    item.name = player_name::in_store(names.add(name));
+    parse_numbers(line, item);
   });
   replace_players(std::move(players), std::move(names));
 }
