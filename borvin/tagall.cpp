@@ -72,10 +72,10 @@ std::string progress_line(const window_view& view) {
 
 // Shows the batch window as it is now: on the terminal at most every 100
 // ms, drawn in place; otherwise a line on stderr at most once a second.
-void show_progress(HWND wnd, bool now) {
+void show_progress(HWND wnd) {
   auto elapsed = steady::now() - batch.last_shown;
-  if (!now && elapsed < (batch.on_terminal ? std::chrono::milliseconds(100)
-                                           : std::chrono::milliseconds(1000)))
+  if (elapsed <
+      (batch.on_terminal ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000)))
     return;
   batch.last_shown = steady::now();
   if (batch.on_terminal)
@@ -179,7 +179,7 @@ bool batch_idle() {
       return true;
     }
   }
-  show_progress(top, false);
+  show_progress(top);
   return wait_for_timer();
 }
 
