@@ -1,17 +1,25 @@
-// The game table in the plug-in's memory layout. Every block that the
-// plug-in sees is allocated here with a 16-byte header whose last four bytes
-// hold the element count, so the first element is suitably aligned for
-// pointers on every target.
+// The game table in the plug-in's layout. The game array is one block with
+// a 16-byte header whose last four bytes hold the count; strings and tag
+// arrays are carved from the table's heap with an 8-byte header, count in
+// its last four bytes and capacity in its first four, so the first element
+// is aligned for pointers on every target. Equal strings read from a file share one copy: the
+// plug-in only reads them, and set_tag puts a fresh string into the slot it changes.
 #include "games.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <functional>
 #include <new>
+#include <unordered_map>
 
 namespace {
 
 constexpr size_t HEADER = 16;
+constexpr size_t HEAP_HEADER = 8;
+constexpr size_t HEAP_BLOCK = size_t{1} << 20;
+constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
+constexpr size_t PLACE_CACHE_SIZE = 256;        // cached strings per tag place
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -28,10 +36,129 @@ void free_dyn_array(void* first) {
   if (first) ::operator delete(static_cast<char*>(first) - HEADER);
 }
 
-const char* const unknown_values[ROSTER_SLOTS] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
+// `count` elements of `element_size` bytes from the heap, zeroed, with the
+// count before them and, before the count, room for `capacity` elements.
+void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capacity = 0) {
+  capacity = std::max(capacity, count);
+  if (capacity == 0) return nullptr;
+  if (capacity > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
+  size_t bytes = (HEAP_HEADER + capacity * element_size + 7) & ~size_t{7};
+  if (heap.blocks.empty() || heap.size - heap.used < bytes) {
+    size_t size = std::max(bytes, HEAP_BLOCK);
+    heap.blocks.emplace_back(new char[size]);
+    heap.size = size;
+    heap.used = 0;
+  }
+  char* block = heap.blocks.back().get() + heap.used;
+  heap.used += bytes;
+  std::memset(block, 0, bytes);
+  char* first = block + HEAP_HEADER;
+  reinterpret_cast<int32_t*>(first)[-1] = static_cast<int32_t>(count);
+  reinterpret_cast<int32_t*>(first)[-2] = static_cast<int32_t>(capacity);
+  return first;
+}
 
-std::string_view host_text(const char* text) {
-  return text ? std::string_view(text, static_cast<size_t>(dyn_length(text))) : std::string_view();
+char* heap_string(host_heap& heap, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  auto* text = static_cast<char*>(heap_array(heap, bytes.size() + 1, 1));
+  std::memcpy(text, bytes.data(), bytes.size());
+  reinterpret_cast<int32_t*>(text)[-1] = static_cast<int32_t>(bytes.size());
+  return text;
+}
+
+// A host string with the bytes `bytes` (hash `hash`), shared with an equal
+// one made before. Up to MAX_SHARED strings are remembered; later ones are
+// not shared.
+char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
+  game_loading& l = table.loading;
+  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
+  size_t mask = l.shared.size() - 1;
+  size_t i = static_cast<size_t>(hash) & mask;
+  for (; l.shared[i].text; i = (i + 1) & mask)
+    if (l.shared[i].hash == hash && host_text(l.shared[i].text) == bytes) return l.shared[i].text;
+  char* text = heap_string(table.heap, bytes);
+  if (l.shared_count >= MAX_SHARED) return text;
+  l.shared[i] = {text, hash};
+  if (++l.shared_count * 2 > l.shared.size()) {
+    std::vector<game_loading::entry> grown(l.shared.size() * 2);
+    size_t grown_mask = grown.size() - 1;
+    for (const game_loading::entry& e : l.shared) {
+      if (!e.text) continue;
+      size_t k = static_cast<size_t>(e.hash) & grown_mask;
+      while (grown[k].text) k = (k + 1) & grown_mask;
+      grown[k] = e;
+    }
+    l.shared.swap(grown);
+  }
+  return text;
+}
+
+// The small cache of strings for the name (`which` 0) or value (1) of a
+// game's tag k, and the entry for `hash` in it. Each place in a game has a
+// cache of its own in front of the shared strings: a file's results,
+// rounds, sites and tag names come from a few values, kept at hand there.
+game_loading::entry& place_entry(gametable& table, size_t k, int which, uint64_t hash) {
+  std::vector<game_loading::entry>& by_place = table.loading.by_place;
+  size_t place = 2 * k + static_cast<size_t>(which);
+  if ((place + 1) * PLACE_CACHE_SIZE > by_place.size())
+    by_place.resize((place + 1) * PLACE_CACHE_SIZE);
+  return by_place[place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE];
+}
+
+bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
+  return e.text && e.hash == hash && host_text(e.text) == bytes;
+}
+
+char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  // Tag names mostly come in the same order game after game.
+  std::vector<char*>& last = table.loading.last_names;
+  if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
+  uint64_t hash = std::hash<std::string_view>()(bytes);
+  game_loading::entry& e = place_entry(table, k, which, hash);
+  if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
+  if (which == 0) {
+    if (k >= last.size()) last.resize(k + 1);
+    last[k] = e.text;
+  }
+  return e.text;
+}
+
+// The strings for the values of a game's tags, into `values`. The places in
+// the shared table and then the strings there are fetched ahead for all
+// values together, so the memory waits overlap.
+void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** values) {
+  game_loading& l = table.loading;
+  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
+  size_t n = tags.size();
+  l.hashes.resize(n);
+  for (size_t k = 0; k < n; ++k) {
+    l.hashes[k] = std::hash<std::string_view>()(tags[k].value);
+    __builtin_prefetch(&l.shared[l.hashes[k] & (l.shared.size() - 1)]);
+  }
+  for (size_t k = 0; k < n; ++k)
+    if (const char* text = l.shared[l.hashes[k] & (l.shared.size() - 1)].text)
+      __builtin_prefetch(text - HEAP_HEADER);
+  for (size_t k = 0; k < n; ++k) {
+    std::string_view bytes = tags[k].value;
+    if (bytes.empty()) {
+      values[k] = nullptr;
+      continue;
+    }
+    game_loading::entry& e = place_entry(table, k, 1, l.hashes[k]);
+    if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
+    values[k] = e.text;
+  }
+}
+
+// The name string for a tag set_tag appends, shared with earlier ones of
+// that name (a few dozen are remembered).
+char* added_name(gametable& table, std::string_view name) {
+  for (char* known : table.added_names)
+    if (host_text(known) == name) return known;
+  char* text = heap_string(table.heap, name);
+  if (table.added_names.size() < 64) table.added_names.push_back(text);
+  return text;
 }
 
 bool same_name_ignoring_case(std::string_view a, std::string_view b) {
@@ -45,25 +172,48 @@ bool same_name_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-void free_tag_array(TTagSlot* tags) {
-  for (int32_t i = 0; i < dyn_length(tags); ++i) {
-    free_host_string(tags[i].name);
-    free_host_string(tags[i].value);
-  }
-  free_dyn_array(tags);
-}
-
 void set_identity_view(gametable& table) {
   free_dyn_array(table.map);
+  table.map = nullptr;
   int32_t count = game_count(table);
   table.map = static_cast<int32_t*>(new_dyn_array(static_cast<size_t>(count), sizeof(int32_t)));
   for (int32_t i = 0; i < count; ++i) table.map[i] = i;
+}
+
+// The roster slot of tag `name`, or ROSTER_SLOTS for a tag not in the roster.
+int32_t roster_slot(std::string_view name) {
+  // The roster names differ in their first letter but for Round and Result.
+  int32_t slot;
+  switch (name.empty() ? 0 : name[0]) {
+    case 'E':
+      slot = SLOT_EVENT;
+      break;
+    case 'S':
+      slot = SLOT_SITE;
+      break;
+    case 'D':
+      slot = SLOT_DATE;
+      break;
+    case 'W':
+      slot = SLOT_WHITE;
+      break;
+    case 'B':
+      slot = SLOT_BLACK;
+      break;
+    case 'R':
+      slot = name.size() > 1 && name[1] == 'o' ? SLOT_ROUND : SLOT_RESULT;
+      break;
+    default:
+      return ROSTER_SLOTS;
+  }
+  return name == roster_tags[slot] ? slot : ROSTER_SLOTS;
 }
 
 }  // namespace
 
 const char* const roster_tags[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round",
                                                "White", "Black", "Result"};
+const char* const unknown_values[ROSTER_SLOTS] = {"?", "?", "????.??.??", "?", "?", "?", "*"};
 
 char* new_host_string(std::string_view bytes) {
   if (bytes.empty()) return nullptr;
@@ -82,63 +232,99 @@ int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
 
+void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
+  bool taken[ROSTER_SLOTS] = {};
+  int32_t next = ROSTER_SLOTS;
+  for (size_t k = 0; k < count; ++k) {
+    int32_t roster = roster_slot(tags[k].name);
+    if (roster < ROSTER_SLOTS && !taken[roster]) {
+      taken[roster] = true;
+      slots[k] = roster;
+    } else {
+      slots[k] = next++;
+    }
+  }
+}
+
 void clear_games(gametable& table) {
-  for (int32_t row = 0; row < game_count(table); ++row) free_tag_array(table.games[row].tags);
   free_dyn_array(table.games);
   free_dyn_array(table.map);
   table.games = nullptr;
   table.map = nullptr;
-  table.movetext.clear();
   table.changed = false;
+  table.offsets = {};
+  table.tag_lengths = {};
+  table.touched = {};
+  table.heap = host_heap{};
+  table.loading = game_loading{};
+  table.added_names = {};
 }
 
-void load_games(gametable& table, const pgn_file& file) {
+void begin_loading(gametable& table) {
   clear_games(table);
-  table.newline = file.newline;
-  size_t count = file.games.size();
-  table.games = static_cast<TGameRec*>(new_dyn_array(count, sizeof(TGameRec)));
-  for (size_t row = 0; row < count; ++row) {
-    const pgn_game& game = file.games[row];
-    std::vector<const pgn_tag*> roster(ROSTER_SLOTS, nullptr);
-    std::vector<const pgn_tag*> extra;
-    for (const pgn_tag& tag : game.tags) {
-      auto it = std::find_if(roster_tags, roster_tags + ROSTER_SLOTS,
-                             [&](const char* name) { return tag.name == name; });
-      if (it != roster_tags + ROSTER_SLOTS && !roster[it - roster_tags])
-        roster[it - roster_tags] = &tag;
-      else
-        extra.push_back(&tag);
-    }
-    auto* tags =
-        static_cast<TTagSlot*>(new_dyn_array(ROSTER_SLOTS + extra.size(), sizeof(TTagSlot)));
-    for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
-      tags[slot].name = new_host_string(roster_tags[slot]);
-      tags[slot].value = new_host_string(roster[slot] ? std::string_view(roster[slot]->value)
-                                                      : std::string_view(unknown_values[slot]));
-    }
-    for (size_t k = 0; k < extra.size(); ++k) {
-      tags[ROSTER_SLOTS + k].name = new_host_string(extra[k]->name);
-      tags[ROSTER_SLOTS + k].value = new_host_string(extra[k]->value);
-    }
-    table.games[row].tags = tags;
-    table.movetext.push_back(game.movetext);
+  for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
+    table.loading.roster[2 * slot] = tag_string(table, 0, 0, roster_tags[slot]);
+    table.loading.roster[2 * slot + 1] = tag_string(table, 0, 1, unknown_values[slot]);
   }
+}
+
+void add_game(gametable& table, const pgn_game& game) {
+  game_loading& l = table.loading;
+  l.slots.resize(game.tags.size());
+  tag_slots(game.tags.data(), game.tags.size(), l.slots.data());
+  size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
+  for (int32_t slot : l.slots) count = std::max(count, static_cast<size_t>(slot) + 1);
+  auto* tags = static_cast<TTagSlot*>(heap_array(table.heap, count, sizeof(TTagSlot)));
+  for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
+    tags[slot].name = l.roster[2 * slot];
+    tags[slot].value = l.roster[2 * slot + 1];
+  }
+  l.values.resize(game.tags.size());
+  value_strings(table, game.tags, l.values.data());
+  for (size_t k = 0; k < game.tags.size(); ++k) {
+    TTagSlot& slot = tags[l.slots[k]];
+    slot.name = tag_string(table, k, 0, game.tags[k].name);
+    slot.value = l.values[k];
+    if (!is_ascii(game.tags[k].value)) l.non_ascii.push_back(&slot.value);
+  }
+  l.pending.push_back(tags);
+  table.offsets.push_back(game.offset);
+  table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
+}
+
+void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {
+  std::vector<TTagSlot*> pending = std::move(table.loading.pending);
+  std::vector<char**> non_ascii = std::move(table.loading.non_ascii);
+  table.loading = game_loading{};
+  table.encoding = encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::cp1251;
+  table.newline = newline;
+  if (table.encoding == text_encoding::utf8) {
+    // Shared strings are converted once each.
+    std::unordered_map<const char*, char*> converted;
+    for (char** value : non_ascii) {
+      auto [it, fresh] = converted.emplace(*value, nullptr);
+      if (fresh) it->second = heap_string(table.heap, utf8_to_cp1251(host_text(*value)));
+      *value = it->second;
+    }
+  }
+  size_t count = pending.size();
+  table.games = static_cast<TGameRec*>(new_dyn_array(count, sizeof(TGameRec)));
+  for (size_t row = 0; row < count; ++row) table.games[row].tags = pending[row];
+  pending = {};
+  table.touched.assign(count, false);
   set_identity_view(table);
 }
 
-pgn_file table_to_pgn(const gametable& table) {
-  pgn_file file;
-  file.newline = table.newline;
-  for (int32_t row = 0; row < game_count(table); ++row) {
-    pgn_game game;
-    const TTagSlot* tags = table.games[row].tags;
-    for (int32_t i = 0; i < dyn_length(tags); ++i)
-      game.tags.push_back(
-          {std::string(host_text(tags[i].name)), std::string(host_text(tags[i].value))});
-    game.movetext = table.movetext[static_cast<size_t>(row)];
-    file.games.push_back(std::move(game));
-  }
-  return file;
+text_encoding detected_encoding(const pgn_text_info& info) {
+  return info.bom || (info.non_ascii && info.utf8) ? text_encoding::utf8 : text_encoding::cp1251;
+}
+
+void load_games(gametable& table, const pgn_file& file) {
+  int32_t current = table.current;
+  begin_loading(table);
+  for (const pgn_game& game : file.games) add_game(table, game);
+  finish_loading(table, detected_encoding(file.info), file.info.newline);
+  table.current = current;
 }
 
 std::string tag_value(const gametable& table, int32_t row, std::string_view name) {
@@ -149,36 +335,44 @@ std::string tag_value(const gametable& table, int32_t row, std::string_view name
   return {};
 }
 
-bool set_tag(gametable& table, int32_t row, const char* name, const char* value) {
+bool set_tag(gametable& table, int32_t row, const char* name, const char* value) try {
   if (row < 0 || row >= game_count(table) || !name || !*name) return false;
   std::string_view wanted(name);
   std::string_view text = value ? std::string_view(value) : std::string_view();
   TTagSlot*& tags = table.games[row].tags;
   int32_t count = dyn_length(tags);
-  table.changed = true;
-  for (int32_t i = 0; i < count; ++i) {
-    if (host_text(tags[i].name) == wanted) {
-      char* old = tags[i].value;
-      tags[i].value = new_host_string(text);
-      free_host_string(old);
-      return true;
+  int32_t slot = 0;
+  while (slot < count && host_text(tags[slot].name) != wanted) ++slot;
+  char* new_value = heap_string(table.heap, text);
+  if (slot == count) {
+    char* new_name = added_name(table, wanted);
+    // Tag arrays keep their capacity before the count; a full one is
+    // replaced by one with room for a few more tags, the old one staying in
+    // the heap until the table is cleared.
+    if (count == 0 || reinterpret_cast<int32_t*>(tags)[-2] == count) {
+      auto* grown =
+          static_cast<TTagSlot*>(heap_array(table.heap, static_cast<size_t>(count),
+                                            sizeof(TTagSlot), static_cast<size_t>(count) + 4));
+      std::copy(tags, tags + count, grown);
+      tags = grown;
     }
+    tags[count].name = new_name;
+    reinterpret_cast<int32_t*>(tags)[-1] = count + 1;
   }
-  auto* grown =
-      static_cast<TTagSlot*>(new_dyn_array(static_cast<size_t>(count) + 1, sizeof(TTagSlot)));
-  std::copy(tags, tags + count, grown);
-  grown[count].name = new_host_string(wanted);
-  grown[count].value = new_host_string(text);
-  free_dyn_array(tags);
-  tags = grown;
+  tags[slot].value = new_value;
+  if (static_cast<size_t>(row) < table.touched.size())
+    table.touched[static_cast<size_t>(row)] = true;
+  table.changed = true;
   return true;
+} catch (...) {
+  return false;
 }
 
 void sort_view(gametable& table, std::string_view name) {
   set_identity_view(table);
   if (name.empty()) return;
   int32_t count = game_count(table);
-  std::vector<std::string> keys(static_cast<size_t>(count));
+  std::vector<std::string_view> keys(static_cast<size_t>(count));
   for (int32_t row = 0; row < count; ++row) {
     const TTagSlot* tags = table.games[row].tags;
     for (int32_t i = 0; i < dyn_length(tags); ++i) {
@@ -188,7 +382,7 @@ void sort_view(gametable& table, std::string_view name) {
       }
     }
   }
-  // std::string compares bytes as unsigned char, so Cyrillic sorts after Latin.
+  // Views compare bytes as unsigned char, so Cyrillic sorts after Latin.
   std::stable_sort(table.map, table.map + count, [&](int32_t a, int32_t b) {
     return keys[static_cast<size_t>(a)] < keys[static_cast<size_t>(b)];
   });

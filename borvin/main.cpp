@@ -1,8 +1,11 @@
 // borvin-host: the command line of the stand-in Borvin host.
-//   borvin-host [--home DIR] [--plugin PATH] menu GAMES.pgn [--game N] [--sort TAG]
-//   borvin-host [--home DIR] [--plugin PATH] script FILE
-//   borvin-host [--home DIR] [--plugin PATH] tag GAMES.pgn --game N --white|--black|--both
-//               [-o OUT.pgn] [--choose ROW | --skip]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] menu GAMES.pgn
+//               [--game N] [--sort TAG]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
+//               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
+//   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag-all
+//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -13,6 +16,7 @@
 #include "session.h"
 #include "script.h"
 #ifndef _WIN32
+#include "tagall.h"
 #include "tagcmd.h"
 #endif
 
@@ -62,6 +66,15 @@ int main(int argc, char** argv) {
   app.add_option("--plugin", options.plugin,
                  "the plug-in to load (default: " + default_plugin_path() + ")");
 
+  bool strict = false;
+  std::string encoding;
+  app.add_flag("--strict", strict,
+               "refuse a PGN file holding a stretch that cannot be read as a game (default: keep "
+               "it as it stands, warn and read on)");
+  app.add_option("--encoding", encoding,
+                 "encoding of the tag values in PGN files (default: detected)")
+      ->check(CLI::IsMember({"utf-8", "cp1251"}));
+
   std::string pgn;
   int game = 0;
   std::string sort;
@@ -99,9 +112,32 @@ int main(int argc, char** argv) {
   tag->callback([&] {
     if (!white && !black && !both) throw CLI::RequiredError("--white, --black or --both");
   });
+
+  // tag-all: the plug-in's batch over every game.
+  tag_all_request all_req;
+  CLI::App* tag_all = app.add_subcommand(
+      "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
+  tag_all->add_option("GAMES", all_req.pgn, "PGN file")->required();
+  tag_all->add_option("-o,--output", all_req.output,
+                      "where the games go (default: back into GAMES)");
+  tag_all->add_flag("--timing", all_req.timing,
+                    "where the time went (reading, the plug-in's parts, writing), on stderr");
+  std::string ambiguous = "ask";
+  tag_all
+      ->add_option("--ambiguous", ambiguous,
+                   "ambiguous names: ask on the terminal (default; skip without one), skip, take "
+                   "the first candidate, or stop the batch")
+      ->check(CLI::IsMember({"ask", "skip", "first", "stop"}));
 #endif
 
   CLI11_PARSE(app, argc, argv);
+  gamefile_options games_options;
+  games_options.strict = strict;
+  games_options.encoding = encoding == "utf-8"    ? text_encoding::utf8
+                           : encoding == "cp1251" ? text_encoding::cp1251
+                                                  : text_encoding::automatic;
+  games_options.warnings = &std::cerr;
+  set_games_options(games_options);
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
 #ifndef _WIN32
@@ -112,6 +148,13 @@ int main(int argc, char** argv) {
                                      : window_policy::terminal;
       tag_req.choose_row = choose;
       return run_tag_command(options, tag_req);
+    }
+    if (tag_all->parsed()) {
+      all_req.policy = ambiguous == "skip"    ? ambiguous_policy::skip
+                       : ambiguous == "first" ? ambiguous_policy::first
+                       : ambiguous == "stop"  ? ambiguous_policy::stop
+                                              : ambiguous_policy::ask;
+      return run_tag_all_command(options, all_req);
     }
 #endif
     return run_script_command(options, script);

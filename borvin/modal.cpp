@@ -8,6 +8,10 @@
 #include "services.h"
 
 #ifndef _WIN32
+#include <commctrl.h>
+#endif
+
+#ifndef _WIN32
 #include "winapi_ext.h"
 #endif
 
@@ -21,6 +25,7 @@ struct open_window {
   TPaintProc paint;
 };
 std::vector<open_window> open_windows;
+window_end_hook end_hook = nullptr;
 
 const open_window* find_open(HWND wnd) {
   for (const open_window& w : open_windows)
@@ -63,7 +68,11 @@ struct window_scope {
     } catch (...) {  // a window procedure that throws while it is destroyed
     }
     // An outer window still waits: it must not see this window's result.
-    if (outer_cell == RESULT_NOT_WRITTEN) result_cell() = RESULT_NOT_WRITTEN;
+    // Otherwise the cell keeps the result, -1 for a window that got none.
+    if (outer_cell == RESULT_NOT_WRITTEN)
+      result_cell() = RESULT_NOT_WRITTEN;
+    else if (result_cell() == RESULT_NOT_WRITTEN)
+      result_cell() = -1;
   }
 };
 
@@ -104,11 +113,11 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
     DispatchMessageW(&msg);
   }
   int32_t result = result_cell();
+  if (end_hook && IsWindow(scope.wnd)) end_hook(scope.wnd);
   if (result == RESULT_NOT_WRITTEN) {
     std::cerr << "borvin-host: the plug-in's window \"" << utf16_to_utf8(window_caption(scope.wnd))
               << "\" got no answer; it counts as cancelled\n";
     result = -1;
-    result_cell() = -1;
   }
   return result;
 }
@@ -164,6 +173,10 @@ void paint_plugin_frame(HWND wnd, HDC dc) {
   DeleteObject(pen);
 }
 
+void set_window_end_hook(window_end_hook hook) {
+  end_hook = hook;
+}
+
 HWND top_plugin_window() {
   return open_windows.empty() ? nullptr : open_windows.back().wnd;
 }
@@ -204,6 +217,30 @@ window_view read_window(HWND wnd) {
         row.highlighted = true;
     if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
   }
+  EnumChildWindows(
+      wnd,
+      [](HWND child, LPARAM lparam) -> BOOL {
+        auto* v = reinterpret_cast<window_view*>(lparam);
+        WCHAR name[32];
+        int n = GetClassNameW(child, name, 32);
+        wstr_view cls(name, static_cast<size_t>(std::max(n, 0)));
+        if (cls == U16("knop")) v->buttons.push_back(window_caption(child));
+        if (cls == PROGRESS_CLASSW && !v->has_progress) {
+          v->has_progress = true;
+          PBRANGE range{};
+          SendMessageW(child, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+          v->progress_low = range.iLow;
+          v->progress_high = range.iHigh;
+          v->progress_pos = static_cast<int>(SendMessageW(child, PBM_GETPOS, 0, 0));
+          RECT screen{}, parent{};
+          GetWindowRect(child, &screen);
+          GetWindowRect(GetParent(child), &parent);
+          v->progress_box = RECT{screen.left - parent.left, screen.top - parent.top,
+                                 screen.right - parent.left, screen.bottom - parent.top};
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&view));
 #endif
   return view;
 }
@@ -219,5 +256,8 @@ void print_window(std::ostream& out, const window_view& view) {
     }
     out << '\n';
   }
+  if (view.has_progress)
+    out << "progress: " << view.progress_pos << '/' << view.progress_high << '\n';
+  for (const wstr& button : view.buttons) out << "button: " << utf16_to_utf8(button) << '\n';
   out.flush();
 }

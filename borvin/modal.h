@@ -34,6 +34,11 @@ LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 // (the band lies in the top inset, host value 20).
 void paint_plugin_frame(HWND wnd, HDC dc);
 
+// Called when a plug-in window's loop has ended, before the window is
+// destroyed (it is still the innermost open window); null: none.
+using window_end_hook = void (*)(HWND wnd);
+void set_window_end_hook(window_end_hook hook);
+
 // The innermost open plug-in window, or null.
 HWND top_plugin_window();
 
@@ -51,9 +56,16 @@ struct window_view {
   wstr caption;
   std::vector<window_row> rows;
   int highlighted = -1;  // the first highlighted row, -1 for none
+  // The first progress bar among its children: where it is, its range and
+  // position (PBM_GETRANGE, PBM_GETPOS).
+  bool has_progress = false;
+  RECT progress_box = {0, 0, 0, 0};
+  int progress_low = 0, progress_high = 0, progress_pos = 0;
+  std::vector<wstr> buttons;  // the window texts of its "knop" children
 };
 window_view read_window(HWND wnd);
 
 // Prints the view: "window: CAPTION", then one line per row: its index, "*"
-// for the highlighted row, its texts separated by " | ".
+// for the highlighted row, its texts separated by " | "; then
+// "progress: POS/HIGH" and "button: CAPTION" lines for its children.
 void print_window(std::ostream& out, const window_view& view);

@@ -1,17 +1,16 @@
-// PGN reader and writer. The reader works line by line: a line that begins
-// with '[' (outside a brace comment) is a tag line and starts a game when the
-// previous line was not a tag line; the other lines are movetext, kept as
-// they stand, up to the next tag line or the first blank line after the
-// game's result.
+// PGN reader. Lines come from a line_reader (lines.h); a line longer than
+// its buffer arrives in pieces, which only movetext can hold. A line whose first non-blank is '['
+// (outside a brace comment) is a tag line; the other lines are followed as movetext, looking only
+// at brace and ';' comments and at the last token, so the work is linear in the text whatever its
+// tokens.
 #include "pgn.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <map>
-#include <system_error>
+#include <unordered_set>
+
+#include "lines.h"
+#include "textcode.h"
 
 namespace {
 
@@ -19,30 +18,57 @@ bool is_blank_char(char c) {
   return c == ' ' || c == '\t' || c == '\v' || c == '\f';
 }
 
-bool is_blank_line(std::string_view line) {
-  for (char c : line)
-    if (!is_blank_char(c)) return false;
-  return true;
-}
-
 bool is_name_char(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
 }
 
-size_t skip_blanks(std::string_view line, size_t i) {
-  while (i < line.size() && is_blank_char(line[i])) ++i;
+size_t skip_blanks(std::string_view text, size_t i) {
+  while (i < text.size() && is_blank_char(text[i])) ++i;
   return i;
 }
 
-// Parses the tag pairs of one tag line into `tags`; false with `message` set
-// when the line is not a sequence of [Name "value"] pairs.
-bool parse_tag_line(std::string_view line, std::vector<pgn_tag>& tags, std::string& message) {
+// ---- tag lines ------------------------------------------------------------
+
+// Appends the value that starts at `i` (just after its opening quote) up to
+// its closing quote, resolving \" and \\; returns the offset past the quote
+// or npos when the line ends first.
+size_t read_quoted(std::string_view line, size_t i, std::string& value) {
+  // The common value without escapes is taken whole.
+  size_t stop = i;
+  while (stop < line.size() && line[stop] != '"' && line[stop] != '\\') ++stop;
+  if (stop < line.size() && line[stop] == '"') {
+    value.assign(line.data() + i, stop - i);
+    return stop + 1;
+  }
+  while (i < line.size()) {
+    char c = line[i++];
+    if (c == '"') return i;
+    if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
+    value.push_back(c);
+  }
+  return std::string_view::npos;
+}
+
+// The next pair of `pairs` to fill, `used` of them being filled: one left
+// from earlier lines when there is one, so its strings keep their memory.
+pgn_tag_pair& next_pair(std::vector<pgn_tag_pair>& pairs, size_t& used) {
+  if (used == pairs.size()) pairs.emplace_back();
+  pgn_tag_pair& pair = pairs[used++];
+  pair.tag.name.clear();
+  pair.tag.value.clear();
+  return pair;
+}
+
+bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
+                 std::string& message) {
   size_t i = skip_blanks(line, 0);
   while (i < line.size()) {
     if (line[i] != '[') {
       message = "unexpected text after a tag pair";
       return false;
     }
+    pgn_tag_pair& pair = next_pair(pairs, used);
+    pair.begin = i;
     i = skip_blanks(line, i + 1);
     size_t start = i;
     while (i < line.size() && is_name_char(line[i])) ++i;
@@ -50,251 +76,424 @@ bool parse_tag_line(std::string_view line, std::vector<pgn_tag>& tags, std::stri
       message = "tag name expected after '['";
       return false;
     }
-    pgn_tag tag;
-    tag.name.assign(line.substr(start, i - start));
+    pair.tag.name.assign(line.substr(start, i - start));
     i = skip_blanks(line, i);
     if (i >= line.size() || line[i] != '"') {
-      message = "value of tag " + tag.name + " must stand in double quotes";
+      message = "value of tag " + pair.tag.name + " must stand in double quotes";
       return false;
     }
-    ++i;
-    bool closed = false;
-    while (i < line.size()) {
-      char c = line[i++];
-      if (c == '"') {
-        closed = true;
-        break;
-      }
-      if (c == '\0') {
-        message = "NUL byte in the value of tag " + tag.name;
-        return false;
-      }
-      if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
-      tag.value.push_back(c);
-    }
-    if (!closed) {
-      message = "value of tag " + tag.name + " is not closed by a double quote";
+    i = read_quoted(line, i + 1, pair.tag.value);
+    if (i == std::string_view::npos) {
+      message = "value of tag " + pair.tag.name + " is not closed by a double quote";
       return false;
     }
     i = skip_blanks(line, i);
     if (i >= line.size() || line[i] != ']') {
-      message = "']' expected after the value of tag " + tag.name;
+      message = "']' expected after the value of tag " + pair.tag.name;
       return false;
     }
+    pair.end = i + 1;
     i = skip_blanks(line, i + 1);
-    tags.push_back(std::move(tag));
   }
   return true;
 }
 
-// Follows brace comments through one movetext line and keeps the last token
-// outside comments in `last_token`. A ';' comment runs to the end of the
-// line; a '%' line is an escape line and holds neither tokens nor comments.
-void scan_movetext(std::string_view line, int line_no, bool& in_brace, int& brace_line,
-                   std::string& last_token) {
-  if (!in_brace && !line.empty() && line[0] == '%') return;
-  std::string token;
-  bool in_token = false;
-  for (char c : line) {
-    if (in_brace) {
-      if (c == '}') in_brace = false;
-      continue;
-    }
-    if (c == '{') {
-      in_brace = true;
-      brace_line = line_no;
-      in_token = false;
-    } else if (c == ';') {
-      break;
-    } else if (is_blank_char(c)) {
-      in_token = false;
-    } else {
-      if (!in_token) token.clear();
-      in_token = true;
-      token.push_back(c);
-      last_token = token;
-    }
+// [Name "value with "inner" quotes"]: the value runs to the quote before the
+// closing bracket at the end of the line.
+bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used) {
+  size_t first = skip_blanks(line, 0);
+  size_t last = line.size();
+  while (last > first && is_blank_char(line[last - 1])) --last;
+  if (last - first < 4 || line[last - 1] != ']') return false;
+  size_t close = last - 2;
+  while (close > first && is_blank_char(line[close])) --close;
+  size_t i = skip_blanks(line, first + 1);
+  size_t start = i;
+  while (i < line.size() && is_name_char(line[i])) ++i;
+  if (i == start) return false;
+  size_t name_end = i;
+  i = skip_blanks(line, i);
+  if (i >= close || line[i] != '"' || line[close] != '"') return false;
+  pgn_tag_pair& pair = next_pair(pairs, used);
+  pair.begin = first;
+  pair.end = last;
+  pair.tag.name.assign(line.substr(start, name_end - start));
+  std::string_view inner = line.substr(i + 1, close - i - 1);
+  for (size_t k = 0; k < inner.size(); ++k) {
+    char c = inner[k];
+    if (c == '\\' && k + 1 < inner.size() && (inner[k + 1] == '"' || inner[k + 1] == '\\'))
+      c = inner[++k];
+    pair.tag.value.push_back(c);
   }
+  return true;
 }
+
+// ---- movetext -------------------------------------------------------------
 
 bool is_termination(std::string_view token) {
   return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*";
 }
 
-// Joins the collected movetext lines, leaving out blank lines at the end.
-std::string join_movetext(std::vector<std::string_view>& lines, const std::string& newline) {
-  while (!lines.empty() && is_blank_line(lines.back())) lines.pop_back();
-  std::string text;
-  for (size_t k = 0; k < lines.size(); ++k) {
-    if (k) text += newline;
-    text.append(lines[k]);
-  }
-  lines.clear();
-  return text;
+// The game being read and the state of its movetext.
+struct game_state {
+  bool open = false;
+  pgn_game game;
+  size_t tag_count = 0;            // game.tags holds more, kept for their memory
+  std::vector<int64_t> tag_lines;  // line of each of the game's tags
+  bool bad = false;
+  int64_t bad_line = 0;
+  std::string bad_reason;
+  bool in_brace = false;
+  int64_t brace_line = 0;
+  bool blank_in_brace = false;  // the last line inside the open comment was blank
+  bool has_restart = false;     // a tag line after a blank line inside the open comment
+  uint64_t restart_offset = 0;
+  int64_t restart_line = 0;
+  bool in_line_comment = false;  // after ';' up to the end of the line
+  char token[8] = {};            // the last token outside comments (its first 8 bytes)
+  size_t token_size = 0;
+  bool token_open = false;  // the last token reaches the end of what was scanned
+};
+
+void mark_bad(game_state& g, int64_t line, std::string reason) {
+  if (g.bad) return;
+  g.bad = true;
+  g.bad_line = line;
+  g.bad_reason = std::move(reason);
+  g.tag_count = 0;
+  g.tag_lines.clear();
 }
 
-void append_escaped(std::string& out, const std::string& value) {
-  for (char c : value) {
-    if (c == '"' || c == '\\') out.push_back('\\');
-    out.push_back(c);
+// Takes in the last token of a stretch of movetext outside comments.
+void take_tokens(game_state& g, std::string_view text, bool ends_token) {
+  size_t e = text.size();
+  while (e > 0 && is_blank_char(text[e - 1])) --e;
+  if (e == 0) {
+    if (!text.empty()) g.token_open = false;
+    if (ends_token) g.token_open = false;
+    return;
   }
+  size_t s = e;
+  while (s > 0 && !is_blank_char(text[s - 1])) --s;
+  std::string_view token = text.substr(s, e - s);
+  if (!(s == 0 && g.token_open)) g.token_size = 0;
+  for (char c : token) {
+    if (g.token_size < sizeof g.token) g.token[g.token_size] = c;
+    if (g.token_size <= sizeof g.token) ++g.token_size;
+  }
+  g.token_open = e == text.size() && !ends_token;
+}
+
+bool last_token_ends_game(const game_state& g) {
+  return g.token_size <= sizeof g.token &&
+         is_termination(std::string_view(g.token, std::min(g.token_size, sizeof g.token)));
+}
+
+// Follows comments and tokens through a line or piece of movetext.
+void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
+  std::string_view text = line.text;
+  size_t pos = 0;
+  while (pos < text.size() && !g.in_line_comment) {
+    if (g.in_brace) {
+      const void* close = std::memchr(text.data() + pos, '}', text.size() - pos);
+      if (!close) return;
+      g.in_brace = false;
+      pos = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
+      continue;
+    }
+    size_t i = first_of_two(text, pos, '{', ';');
+    take_tokens(g, text.substr(pos, i - pos), i < text.size());
+    if (i == text.size()) break;
+    if (text[i] == '{') {
+      g.in_brace = true;
+      g.brace_line = line_no;
+      g.blank_in_brace = false;
+      g.has_restart = false;
+    } else {
+      g.in_line_comment = true;
+    }
+    pos = i + 1;
+  }
+  if (line.complete) {
+    g.in_line_comment = false;
+    g.token_open = false;
+  }
+}
+
+enum class section { between, tags, tags_blank, moves };
+
+// Index of the first tag named `name`, or -1.
+long find_tag(const std::vector<pgn_tag>& tags, size_t count, const std::string& name) {
+  for (size_t k = 0; k < count; ++k)
+    if (tags[k].name == name) return static_cast<long>(k);
+  return -1;
+}
+
+// parse_tag_line filling `pairs` from `used` on, reusing what stands there.
+bool parse_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
+                bool& repaired, std::string& message) {
+  repaired = false;
+  size_t had = used;
+  if (!parse_pairs(line, pairs, used, message)) {
+    used = had;
+    if (!parse_loose_pair(line, pairs, used)) return false;
+    repaired = true;
+  }
+  for (size_t k = had; k < used; ++k) {
+    if (pairs[k].tag.value.find('\0') != std::string::npos) {
+      message = "NUL byte in the value of tag " + pairs[k].tag.name;
+      used = had;
+      return false;
+    }
+  }
+  return true;
 }
 
 }  // namespace
 
-bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error) {
-  out = pgn_file{};
-  size_t first_break = text.find('\n');
-  if (first_break != std::string_view::npos && first_break > 0 && text[first_break - 1] == '\r')
-    out.newline = "\r\n";
-
-  enum { BETWEEN, TAGS, MOVES } state = BETWEEN;
-  std::vector<std::string_view> moves;
-  std::map<std::string, int> tag_lines;  // tag name -> line, within the current game
-  bool in_brace = false;
-  int brace_line = 0;
-  std::string last_token;  // of the current game's movetext, outside comments
-  int line_no = 0;
-
-  auto finish_game = [&] {
-    if (!out.games.empty()) out.games.back().movetext = join_movetext(moves, out.newline);
-  };
-  auto start_game = [&] {
-    finish_game();
-    out.games.emplace_back();
-    out.games.back().line = line_no;
-    tag_lines.clear();
-    last_token.clear();
-  };
-
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
-    size_t next = end == std::string_view::npos ? text.size() : end + 1;
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    pos = next;
-    ++line_no;
-
-    size_t first = skip_blanks(line, 0);
-    if (!in_brace && first < line.size() && line[first] == '[') {
-      if (state != TAGS) start_game();
-      state = TAGS;
-      std::vector<pgn_tag> tags;
-      std::string message;
-      if (!parse_tag_line(line, tags, message)) {
-        error = {line_no, message};
-        return false;
-      }
-      for (pgn_tag& tag : tags) {
-        auto [it, fresh] = tag_lines.emplace(tag.name, line_no);
-        if (!fresh) {
-          error = {line_no, "tag " + tag.name + " given twice in one game (first on line " +
-                                std::to_string(it->second) + ")"};
-          return false;
-        }
-        out.games.back().tags.push_back(std::move(tag));
-      }
-      continue;
-    }
-    if (is_blank_line(line) && !in_brace) {
-      // A blank line after the result ends the game; one inside the moves is kept.
-      if (state == TAGS) state = MOVES;
-      if (state == MOVES && !moves.empty()) {
-        if (is_termination(last_token))
-          state = BETWEEN;
-        else
-          moves.push_back(line);
-      }
-      continue;
-    }
-    if (state == BETWEEN) start_game();
-    state = MOVES;
-    moves.push_back(line);
-    scan_movetext(line, line_no, in_brace, brace_line, last_token);
-  }
-  if (in_brace) {
-    error = {brace_line, "comment opened with '{' is never closed"};
-    return false;
-  }
-  finish_game();
-  return true;
+bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
+                    std::string& message) {
+  size_t used = pairs.size();
+  bool parsed = parse_line(line, pairs, used, repaired, message);
+  pairs.resize(used);
+  return parsed;
 }
 
-std::string format_pgn(const pgn_file& file) {
+std::string format_tag_pair(std::string_view name, std::string_view value) {
   std::string out;
-  for (const pgn_game& game : file.games) {
-    for (const pgn_tag& tag : game.tags) {
-      out += '[';
-      out += tag.name;
-      out += " \"";
-      append_escaped(out, tag.value);
-      out += "\"]";
-      out += file.newline;
-    }
-    out += file.newline;
-    if (!game.movetext.empty()) {
-      out += game.movetext;
-      out += file.newline;
-    }
-    out += file.newline;
+  out.reserve(name.size() + value.size() + 6);
+  out += '[';
+  out += name;
+  out += " \"";
+  for (char c : value) {
+    if (c == '"' || c == '\\') out.push_back('\\');
+    out.push_back(c);
   }
+  out += "\"]";
   return out;
 }
 
-bool read_pgn_file(const std::string& path, pgn_file& out, std::string& message) {
-  std::error_code ec;
-  if (std::filesystem::is_directory(path, ec)) {
-    message = path + ": is a folder, not a PGN file";
+bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handlers,
+              pgn_text_info& info, pgn_error& error) {
+  info = pgn_text_info{};
+  line_reader r;
+  r.source = &source;
+  r.buffer.resize(LINE_BUFFER_SIZE);
+  if (!fill_buffer(r)) {
+    error = {0, "read error"};
     return false;
   }
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    message = path + ": cannot open: " + std::strerror(errno);
-    return false;
+  if (r.end >= 3 && std::memcmp(r.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+    info.bom = true;
+    r.begin = 3;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) {
-    message = path + ": read error";
-    return false;
+  bool newline_seen = false;
+  section state = section::between;
+  enum class kind { tag, other, moves } line_kind = kind::other;
+  game_state g;
+  std::vector<pgn_tag_pair> pairs;
+  std::unordered_set<std::string> strict_names;  // the game's tag names, when strict
+
+  auto end_game = [&] {
+    if (!g.open) return;
+    if (g.bad) {
+      if (handlers.skipped) handlers.skipped({g.game.offset, g.bad_line, g.bad_reason});
+    } else {
+      g.game.tags.resize(g.tag_count);
+      for (const pgn_tag& tag : g.game.tags) {
+        if (is_ascii(tag.value)) continue;
+        info.non_ascii = true;
+        if (info.utf8 && !is_utf8(tag.value)) info.utf8 = false;
+      }
+      if (handlers.game) handlers.game(g.game);
+    }
+    g.open = false;
+  };
+  auto start_game = [&](const text_line& line) {
+    end_game();
+    // The game's vectors keep their memory from game to game.
+    std::vector<pgn_tag> tags = std::move(g.game.tags);
+    std::vector<int64_t> tag_lines = std::move(g.tag_lines);
+    g = game_state{};
+    tag_lines.clear();
+    g.game.tags = std::move(tags);
+    g.tag_lines = std::move(tag_lines);
+    g.open = true;
+    strict_names.clear();
+    g.game.offset = line.offset;
+    g.game.tags_end = line.offset;
+    g.game.line = r.line_no;
+  };
+  auto fault = [&](int64_t line_no, std::string reason) {
+    if (strict) {
+      error = {line_no, std::move(reason)};
+      return false;
+    }
+    mark_bad(g, line_no, std::move(reason));
+    return true;
+  };
+
+  for (;;) {
+    text_line line;
+    bool failed = false;
+    if (!next_line(r, line, failed)) {
+      if (failed) {
+        error = {r.line_no, "read error"};
+        return false;
+      }
+      if (g.open && g.in_brace) {
+        std::string reason =
+            "comment opened with '{' on line " + std::to_string(g.brace_line) + " is never closed";
+        if (strict) {
+          error = {g.brace_line, "comment opened with '{' is never closed"};
+          return false;
+        }
+        mark_bad(g, g.brace_line, reason);
+        bool restart = g.has_restart;
+        uint64_t offset = g.restart_offset;
+        int64_t line_no = g.restart_line;
+        end_game();
+        if (restart) {
+          // What follows the first tag line after a blank line in the comment is read again.
+          if (!source.seek(offset)) {
+            error = {line_no, "read error"};
+            return false;
+          }
+          start_reading(r, offset, line_no - 1);
+          state = section::between;
+          continue;
+        }
+      }
+      end_game();
+      return true;
+    }
+    if (!newline_seen && !line.brk.empty()) {
+      info.newline.assign(line.brk);
+      newline_seen = true;
+    }
+    const int64_t line_no = r.line_no;
+    if (line.continued) {
+      if (line_kind == kind::moves) scan_moves(g, line, line_no);
+      continue;
+    }
+    std::string_view text = line.text;
+    size_t first = skip_blanks(text, 0);
+    bool blank = first == text.size() && line.complete;
+
+    if (g.open && g.in_brace) {
+      line_kind = kind::moves;
+      if (g.blank_in_brace && !g.has_restart && first < text.size() && text[first] == '[' &&
+          line.complete) {
+        bool repaired;
+        std::string message;
+        pairs.clear();
+        if (parse_tag_line(text, pairs, repaired, message) && !repaired) {
+          g.has_restart = true;
+          g.restart_offset = line.offset;
+          g.restart_line = line_no;
+        }
+      }
+      g.blank_in_brace = blank;
+      scan_moves(g, line, line_no);
+      continue;
+    }
+    if (!text.empty() && text[0] == '%') {
+      line_kind = kind::other;  // an escape line: read by no one
+      continue;
+    }
+    if (first == text.size() && !line.complete) {
+      // Blanks longer than the buffer: what follows on the line counts only
+      // within movetext.
+      line_kind = state == section::moves ? kind::moves : kind::other;
+      continue;
+    }
+    if (blank) {
+      line_kind = kind::other;
+      if (state == section::tags) state = section::tags_blank;
+      if (state == section::moves && last_token_ends_game(g)) {
+        end_game();
+        state = section::between;
+      }
+      continue;
+    }
+    if (text[first] == '[') {
+      line_kind = kind::tag;
+      size_t used = 0;
+      bool parsed = false, repaired = false;
+      std::string message;
+      if (line.complete) parsed = parse_line(text, pairs, used, repaired, message);
+      bool new_game = state == section::between || state == section::moves;
+      // After blank lines, a tag line goes on with the game's tag section
+      // unless it names a tag the game has (or the section so far is broken).
+      if (state == section::tags_blank && parsed) {
+        new_game = g.bad;
+        for (size_t k = 0; k < used; ++k)
+          if (find_tag(g.game.tags, g.tag_count, pairs[k].tag.name) >= 0) new_game = true;
+      }
+      if (new_game) start_game(line);
+      state = section::tags;
+      if (!line.complete) {
+        if (!fault(line_no, "tag line longer than " + std::to_string(LINE_BUFFER_SIZE) + " bytes"))
+          return false;
+      } else if (!parsed) {
+        if (!fault(line_no, message)) return false;
+      } else if (repaired && strict) {
+        return fault(line_no, "value of tag " + pairs[0].tag.name +
+                                  " holds a double quote that is not escaped");
+      }
+      if (!g.bad) {
+        for (size_t k = 0; k < used; ++k) {
+          pgn_tag& tag = pairs[k].tag;
+          if (strict) {
+            if (!strict_names.emplace(tag.name).second)
+              return fault(line_no, "tag " + tag.name + " given twice in one game (first on line " +
+                                        std::to_string(g.tag_lines[static_cast<size_t>(
+                                            find_tag(g.game.tags, g.tag_count, tag.name))]) +
+                                        ")");
+          }
+          g.tag_lines.push_back(line_no);
+          // Swapped, not moved: both strings keep their memory for later lines.
+          if (g.tag_count == g.game.tags.size()) g.game.tags.emplace_back();
+          std::swap(g.game.tags[g.tag_count].name, tag.name);
+          std::swap(g.game.tags[g.tag_count].value, tag.value);
+          ++g.tag_count;
+        }
+        g.game.tags_end = line.offset + text.size() + line.brk.size();
+        if (g.game.tags_end - g.game.offset > PGN_MAX_TAG_SECTION &&
+            !fault(line_no,
+                   "tag section longer than " + std::to_string(PGN_MAX_TAG_SECTION) + " bytes"))
+          return false;
+      }
+      continue;
+    }
+    if (text[first] == ';' && state != section::moves) {
+      line_kind = kind::other;  // a comment line before the movetext
+      continue;
+    }
+    if (state == section::between) start_game(line);
+    state = section::moves;
+    line_kind = kind::moves;
+    scan_moves(g, line, line_no);
   }
-  pgn_error error;
-  if (!parse_pgn(text, out, error)) {
-    message = path + ":" + std::to_string(error.line) + ": " + error.message;
-    return false;
-  }
-  return true;
 }
 
-bool write_pgn_file(const std::string& path, const pgn_file& file, std::string& message) {
-  namespace fs = std::filesystem;
-  const std::string temp = path + ".borvin-new";
-  std::string text = format_pgn(file);
-  {
-    std::ofstream out(temp, std::ios::binary | std::ios::trunc);
-    if (!out) {
-      message = temp + ": cannot create: " + std::strerror(errno);
-      return false;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-      std::error_code ignored;
-      fs::remove(temp, ignored);
-      message = temp + ": write error";
-      return false;
-    }
-  }
-  std::error_code ec;
-  fs::file_status old = fs::status(path, ec);
-  if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-  fs::rename(temp, path, ec);
-  if (ec) {
-    std::error_code ignored;
-    fs::remove(temp, ignored);
-    message = path + ": cannot replace: " + ec.message();
-    return false;
-  }
-  return true;
+bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error, bool strict) {
+  out = pgn_file{};
+  uint64_t pos = 0;
+  pgn_source source;
+  source.read = [&](char* buffer, size_t size) -> long long {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(size, text.size() - pos));
+    if (n > 0) std::memcpy(buffer, text.data() + pos, n);
+    pos += n;
+    return static_cast<long long>(n);
+  };
+  source.seek = [&](uint64_t offset) {
+    if (offset > text.size()) return false;
+    pos = offset;
+    return true;
+  };
+  pgn_handlers handlers;
+  handlers.game = [&](const pgn_game& game) { out.games.push_back(game); };
+  handlers.skipped = [&](const pgn_skipped& skipped) { out.skipped.push_back(skipped); };
+  return read_pgn(source, strict, handlers, out.info, error);
 }

@@ -1,57 +1,102 @@
-// PGN files: reading them into games (tag pairs and movetext) and writing
-// games back. Texts are kept as the bytes of the file (Windows-1251 for
-// names). A file in the usual export form (tag pairs one per line, a blank
-// line, the movetext, a blank line) is written back byte for byte; what the
-// writer normalises in other input is listed in borvin/README.md.
+// Reading PGN text as it is found in files: games are found and their tag
+// pairs parsed in one pass over the text, in memory that does not grow with
+// the text (the tags of one game at a time). The movetext is only followed,
+// never kept: a game is known by its byte offset in the text, and the text
+// is copied from the file when the games are written back. The rules are
+// listed in borvin/README.md.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// One tag pair; `value` is unescaped (\" and \\ resolved).
+// One tag pair; `value` is unescaped (\" and \\ resolved), in the file's bytes.
 struct pgn_tag {
   std::string name;
   std::string value;
 };
 
-// One game: its tags in file order and its movetext, the movetext lines as
-// they stand in the file joined by the file's line break, without the blank
-// lines around it.
+// One game as the reader found it.
 struct pgn_game {
-  std::vector<pgn_tag> tags;
-  std::string movetext;
-  int line = 0;  // line of the game's first tag or movetext, 1-based
+  std::vector<pgn_tag> tags;  // in file order, a tag given twice twice
+  uint64_t offset = 0;        // byte offset of the game's first line
+  uint64_t tags_end = 0;      // offset just past the last tag line; `offset` without tags
+  int64_t line = 0;           // line of the game's first line, 1-based
 };
 
-// A whole file. `newline` is the line break of the file's first line ("\n"
-// when the file has none, "\r\n" for Windows files); the writer uses it for
-// every line.
-struct pgn_file {
-  std::vector<pgn_game> games;
-  std::string newline = "\n";
+// A stretch of the text that cannot be read as a game.
+struct pgn_skipped {
+  uint64_t offset = 0;  // its first byte
+  int64_t line = 0;     // the line where the fault was found
+  std::string reason;
 };
 
-// Where and why a text is not PGN.
+// Where and why a text is not PGN (strict reading, or a read failure).
 struct pgn_error {
-  int line = 0;  // 1-based
+  int64_t line = 0;  // 1-based; 0 when no line is concerned
   std::string message;
 };
 
-// Parses `text`. On failure returns false with `error` set and `out` left
-// unspecified. Rejected: a malformed tag line, a tag name given twice in one
-// game, a NUL byte in a tag value, a brace comment still open at the end.
-bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error);
+// What the reader learnt about the text as a whole.
+struct pgn_text_info {
+  bool bom = false;            // the text starts with a UTF-8 byte-order mark
+  bool non_ascii = false;      // a tag value of a game read holds a byte >= 0x80
+  bool utf8 = true;            // every such value is well-formed UTF-8
+  std::string newline = "\n";  // the first line break of the text ("\n" when none)
+};
 
-// The text of `file`: per game its tags as [Name "value"] lines, a blank
-// line, the movetext (when there is any) and a blank line.
-std::string format_pgn(const pgn_file& file);
+// Where the reader takes its bytes from. `read` fills up to `size` bytes
+// and returns how many (0 at the end) or -1 on a read failure; `seek` moves
+// to a byte offset and returns false on failure.
+struct pgn_source {
+  std::function<long long(char* buffer, size_t size)> read;
+  std::function<bool(uint64_t offset)> seek;
+};
 
-// Reads and parses the file at `path`. On failure returns false with
-// `message` set to "PATH: reason" or "PATH:LINE: reason".
-bool read_pgn_file(const std::string& path, pgn_file& out, std::string& message);
+// What the reader hands on, in text order.
+struct pgn_handlers {
+  std::function<void(const pgn_game&)> game;
+  std::function<void(const pgn_skipped&)> skipped;  // not called when strict
+};
 
-// Writes `file` to `path` as a complete new file beside it that is then
-// renamed over the old one, so a failure leaves the old file as it was.
-// Returns false with `message` set on failure.
-bool write_pgn_file(const std::string& path, const pgn_file& file, std::string& message);
+// Longest tag section of one game, in bytes; a longer one is not read as a game.
+constexpr uint64_t PGN_MAX_TAG_SECTION = 16u << 20;
+
+// Reads the whole source. Without `strict`, a stretch that cannot be read as
+// a game goes to `handlers.skipped` and reading goes on; with `strict`, it
+// is an error, and so is a tag given twice in one game or a tag value whose
+// inner quotes are not escaped. Returns false with `error` set on such an
+// error or a read failure.
+bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handlers,
+              pgn_text_info& info, pgn_error& error);
+
+// A text read as a whole: its games, its skipped stretches, what it holds.
+struct pgn_file {
+  std::vector<pgn_game> games;
+  std::vector<pgn_skipped> skipped;
+  pgn_text_info info;
+};
+
+// read_pgn over a text in memory, collecting into `out`.
+bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error, bool strict = false);
+
+// One tag pair of a tag line and where it stands in the line.
+struct pgn_tag_pair {
+  pgn_tag tag;
+  size_t begin = 0;  // offset of its '['
+  size_t end = 0;    // offset just past its ']'
+};
+
+// Parses a tag line (its first non-blank is '['): pairs [Name "value"]
+// separated by blanks. A line with a single pair whose value holds unescaped
+// quotes but still ends with "] is read with the value up to that last quote,
+// and `repaired` is set. False with `message` set when the line cannot be
+// read; a NUL byte in a value is refused.
+bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
+                    std::string& message);
+
+// A tag pair as written: [Name "value"] with '"' and '\' escaped.
+std::string format_tag_pair(std::string_view name, std::string_view value);

@@ -9,6 +9,7 @@
 #include <ostream>
 #include <vector>
 
+#include "buttons.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -35,6 +36,7 @@ struct script_context {
   bool posted_input = false;         // the last action gave input to a window
   HWND window = nullptr;             // the window the script last gave input to
   int window_line = 0;               // the line of the action that opened it
+  DWORD tick_left = 0;               // milliseconds of a `tick` still to pass
   std::string failure;               // "NAME:LINE: reason" once an action failed
 };
 
@@ -233,6 +235,44 @@ bool act_release(script_context& ctx, std::string_view arg, std::string& message
   return mouse_action(ctx, "release", WM_LBUTTONUP, 0, arg, message);
 }
 
+// "tick N": N milliseconds pass. Inside a window's loop the clock stops at
+// every timer's due time on the way, so each tick of the span is dispatched
+// before the script goes on (see run_in_window).
+bool act_tick(script_context& ctx, std::string_view arg, std::string& message) {
+  int32_t ms;
+  if (!parse_number(arg, ms) || ms < 0) {
+    message = "tick: a number of milliseconds must follow";
+    return false;
+  }
+#ifdef _WIN32
+  message = "tick: the clock is the system's on Windows";
+  return false;
+#else
+  if (!top_plugin_window()) {
+    winapi_advance_clock(static_cast<DWORD>(ms));  // no loop runs: nothing fires now
+    return true;
+  }
+  ctx.tick_left = static_cast<DWORD>(ms);
+  ctx.posted_input = true;
+  return true;
+#endif
+}
+
+// "click CAPTION": the button with this caption in the open window is
+// pressed and released.
+bool act_click(script_context& ctx, std::string_view arg, std::string& message) {
+  HWND wnd = window_for("click", message);
+  if (!wnd) return false;
+  HWND button = find_button(wnd, utf8_to_utf16(arg));
+  if (!button) {
+    message = "click: the window has no button \"" + std::string(arg) + "\"";
+    return false;
+  }
+  click_button(button);
+  ctx.posted_input = true;
+  return true;
+}
+
 // "expect window CAPTION", "expect no window", "expect row N TEXT",
 // "expect selected N", "expect shell URL".
 bool expect_window(script_context& ctx, std::string_view what, std::string_view rest,
@@ -261,6 +301,25 @@ bool expect_window(script_context& ctx, std::string_view what, std::string_view 
     return false;
   }
   window_view view = read_window(wnd);
+  if (what == "text") {
+    wstr wanted = utf8_to_utf16(rest);
+    for (const window_row& row : view.rows)
+      for (const wstr& text : row.texts)
+        if (text.find(wanted) != wstr::npos) return true;
+    message = "the window shows no text with \"" + std::string(rest) + "\"";
+    return false;
+  }
+  if (what == "progress") {
+    if (!view.has_progress) {
+      message = "expect progress: the window has no progress bar";
+      return false;
+    }
+    std::string shown =
+        std::to_string(view.progress_pos) + "/" + std::to_string(view.progress_high);
+    if (shown == rest) return true;
+    message = "the progress bar stands at " + shown + ", not " + std::string(rest);
+    return false;
+  }
   if (what == "window") {
     if (view.caption == utf8_to_utf16(rest)) return true;
     message =
@@ -344,7 +403,7 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
     return true;
   }
   if (what == "window" || what == "row" || what == "selected" || what == "shell" ||
-      (what == "no" && rest == "window"))
+      what == "text" || what == "progress" || (what == "no" && rest == "window"))
     return expect_window(ctx, what, rest, message);
   if (what == "tag") {
     std::string_view value;
@@ -362,7 +421,7 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   }
   message =
       "expect: \"message\", \"failure\", \"no message\", \"tag\", \"window\", \"no window\", "
-      "\"row\", \"selected\" or \"shell\" must follow";
+      "\"row\", \"selected\", \"text\", \"progress\" or \"shell\" must follow";
   return false;
 }
 
@@ -374,7 +433,7 @@ const action actions[] = {
     {"open", act_open},       {"sort", act_sort}, {"game", act_game},     {"rclick", act_rclick},
     {"choose", act_choose},   {"save", act_save}, {"expect", act_expect}, {"print", act_print},
     {"answer", act_answer},   {"key", act_key},   {"press", act_press},   {"move", act_move},
-    {"release", act_release},
+    {"release", act_release}, {"tick", act_tick}, {"click", act_click},
 };
 
 // Runs the next line of the script. False at the end of the script or once
@@ -422,6 +481,14 @@ bool run_in_window() {
   if (ctx->window != top_plugin_window()) {
     ctx->window = top_plugin_window();
     ctx->window_line = ctx->line;
+  }
+  // A `tick` still passing: on to the next timer's due time or its end.
+  if (ctx->tick_left > 0) {
+    DWORD step = ctx->tick_left, due;
+    if (winapi_time_to_next_timer(&due) && due > 0 && due < step) step = due;
+    winapi_advance_clock(step);
+    ctx->tick_left -= step;
+    return true;
   }
   int opened_at = ctx->window_line;
   while (run_next_line(*ctx))

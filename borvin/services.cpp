@@ -3,10 +3,12 @@
 // addresses host service 10005 hands out.
 #include "services.h"
 
+#include <chrono>
 #include <cstring>
 #include <iostream>
 #include <map>
 
+#include "buttons.h"
 #include "modal.h"
 
 #ifndef _WIN32
@@ -68,12 +70,9 @@ struct receiver_entry {
 std::map<INT, receiver_entry> receivers;
 INT next_receiver_id = 1;
 
-struct button_entry {
-  TButInf* button;
-  wstr caption;
-};
-std::vector<button_entry> buttons;
 std::vector<TCheckInf*> check_boxes;
+tag_observer tag_watch = nullptr;
+std::chrono::steady_clock::duration tag_service_time{};
 std::vector<host_message> messages;
 int tags_changed = 0;
 std::vector<std::string> shell_requests;
@@ -198,7 +197,17 @@ INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, 
 }
 
 void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
-  guarded("setting a tag", [&] { set_tag(host_games, row, tag, value); });
+  guarded("setting a tag", [&] {
+    if (!tag_watch) {
+      set_tag(host_games, row, tag, value);
+      return;
+    }
+    // Watched (tag-all): the time spent here is counted too.
+    auto start = std::chrono::steady_clock::now();
+    bool done = set_tag(host_games, row, tag, value);
+    tag_service_time += std::chrono::steady_clock::now() - start;
+    if (done) tag_watch(row, tag);
+  });
 }
 
 void WINAPI svc_tags_changed(INT /*zero*/) {
@@ -221,7 +230,7 @@ void WINAPI svc_host_paint(HWND wnd, HDC dc) {
 }
 
 void WINAPI svc_button(TButInf* button, LPCWSTR caption) {
-  guarded("registering a button", [&] { buttons.push_back({button, copy_wide(caption)}); });
+  guarded("registering a button", [&] { register_button(button, caption); });
 }
 
 void WINAPI svc_check_box(TCheckInf* box, INT, INT, HWND) {
@@ -248,6 +257,7 @@ INT_PTR answer_shell(HWND /*owner*/, const std::string& operation, const std::st
 void bind_host_windows(HWND main_window, HMENU host_menu) {
   main_form.handle = main_window;
   host_menu_handle = host_menu;
+  prepare_buttons(button_templates);
 #ifndef _WIN32
   winapi_set_shell_handler(answer_shell);
 #endif
@@ -372,6 +382,15 @@ std::vector<host_message> take_messages() {
   return taken;
 }
 
+void set_tag_observer(tag_observer observer) {
+  tag_watch = observer;
+  tag_service_time = {};
+}
+
+double watched_tag_seconds() {
+  return std::chrono::duration<double>(tag_service_time).count();
+}
+
 int tags_changed_count() {
   return tags_changed;
 }
@@ -379,7 +398,7 @@ int tags_changed_count() {
 void reset_host_services() {
   commands.clear();
   receivers.clear();
-  buttons.clear();
+  forget_buttons();
   check_boxes.clear();
   messages.clear();
   message_lines.clear();

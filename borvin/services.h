@@ -64,6 +64,14 @@ bool run_host_command(UINT id);
 // emptied.
 std::vector<host_message> take_messages();
 
+// Called after every tag the plug-in set (host service 10014) with the game
+// row and the tag's name; null: nobody watches. Default: none.
+using tag_observer = void (*)(INT row, const char* tag);
+void set_tag_observer(tag_observer observer);
+// Seconds spent in host service 10014 while an observer watched, since it
+// was set.
+double watched_tag_seconds();
+
 // Number of times the plug-in reported changed tags (host service 52).
 int tags_changed_count();
 

@@ -5,9 +5,10 @@
 #include <filesystem>
 #include <ostream>
 
+#include "buttons.h"
 #include "filedialogs.h"
+#include "gamefile.h"
 #include "mainwin.h"
-#include "pgn.h"
 #include "services.h"
 
 #ifndef _WIN32
@@ -23,7 +24,8 @@ typedef void(WINAPI* TStopProc)();
 
 HMODULE plugin_module = nullptr;
 TStopProc plugin_stop = nullptr;
-std::string games_path;
+gamefile games_file;
+gamefile_options games_options;
 
 // A path as the Windows API takes it: UTF-8 on Linux, the ANSI code page on
 // Windows (where the command line arrives in it).
@@ -151,33 +153,31 @@ void end_session() {
   // the window is destroyed while the library is still loaded either way.
   if (plugin_stop) plugin_stop();
   destroy_main_window();
+  forget_buttons();
   if (plugin_module) FreeLibrary(plugin_module);
   plugin_module = nullptr;
   plugin_stop = nullptr;
   set_message_output(nullptr);
 }
 
+void set_games_options(const gamefile_options& options) {
+  games_options = options;
+}
+
 bool open_games(const std::string& path, std::string& message) {
-  pgn_file file;
-  if (!read_pgn_file(path, file, message)) return false;
-  load_games(host_games, file);
-  games_path = path;
-  return true;
+  return read_games_file(path, games_options, host_games, games_file, message);
 }
 
 const std::string& open_games_path() {
-  return games_path;
+  return games_file.path;
 }
 
 bool save_games(const std::string& path, std::string& message) {
-  const std::string& target = path.empty() ? games_path : path;
-  if (target.empty()) {
+  if (games_file.path.empty()) {
     message = "no PGN file is open";
     return false;
   }
-  if (!write_pgn_file(target, table_to_pgn(host_games), message)) return false;
-  host_games.changed = false;
-  return true;
+  return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message);
 }
 
 bool print_player_submenu(std::ostream& out, std::string& message) {

@@ -5,6 +5,7 @@
 #include <iosfwd>
 #include <string>
 
+#include "gamefile.h"
 #include "host/plugcommon.h"
 
 struct session_options {
@@ -31,16 +32,21 @@ bool start_session(const session_options& options, std::string& message);
 // the plug-in. Harmless when no session runs.
 void end_session();
 
+// How open_games reads files from now on: strict or not, the encoding, where
+// warnings go. Default: not strict, encoding detected, quiet.
+void set_games_options(const gamefile_options& options);
+
 // Reads a PGN file into the host's game table (identity view, no current
-// game change). On failure the table is unchanged and `message` names the
-// file (and line).
+// game change), as read_games_file does. On failure the table is unchanged
+// and `message` names the file (and line).
 bool open_games(const std::string& path, std::string& message);
 
 // The PGN file open in the table; empty when none.
 const std::string& open_games_path();
 
-// Writes the game table to `path` (the open file when empty). False with
-// `message` set on failure; the old file is then unchanged.
+// Writes the game table to `path` (the open file when empty), copying the
+// open file and rewriting the changed tags (see write_games_file). False
+// with `message` set on failure; the old file is then unchanged.
 bool save_games(const std::string& path, std::string& message);
 
 // Prints the player submenu, one line per item: its position, a tab and its

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -77,10 +78,13 @@ bool more_input(int ms) {
 }
 
 // The virtual key of the next key pressed; 0 for one that means nothing
-// here; -1 when input has ended.
+// here; -1 when input has ended; -2 when a signal (Ctrl-C) interrupted the
+// wait.
 int read_key() {
   unsigned char c;
-  if (read(STDIN_FILENO, &c, 1) != 1) return -1;
+  ssize_t got = read(STDIN_FILENO, &c, 1);
+  if (got < 0 && errno == EINTR) return -2;
+  if (got != 1) return -1;
   switch (c) {
     case '\r':
     case '\n':
@@ -142,9 +146,21 @@ std::string repeat(const char* piece, size_t n) {
   return out;
 }
 
+// A progress bar `width` columns wide: the done part full blocks.
+std::string bar_line(const window_view& view, size_t width) {
+  long long span = static_cast<long long>(view.progress_high) - view.progress_low;
+  long long done = view.progress_pos - view.progress_low;
+  size_t full =
+      span > 0 ? static_cast<size_t>(static_cast<long long>(width) * std::max(done, 0LL) / span)
+               : 0;
+  full = std::min(full, width);
+  return "\x1b[32m" + repeat("█", full) + "\x1b[0m" + repeat("░", width - full);
+}
+
 // The window as lines of text with escape sequences for the highlight
-// (reverse video) and the links (blue, underlined).
-std::string render(const window_view& view, int& lines) {
+// (reverse video), the links (blue, underlined) and its progress bar, placed
+// among the rows as it is in the window; its buttons on a line below.
+std::string render(const window_view& view, bool keys_help, int& lines) {
   size_t link_width = 0;
   for (const window_row& row : view.rows)
     for (size_t i = 1; i < row.texts.size(); ++i)
@@ -152,10 +168,18 @@ std::string render(const window_view& view, int& lines) {
   size_t inner = static_cast<size_t>(std::min(terminal_width(), 100)) - 2;
   size_t text_width = link_width ? inner - link_width - 3 : inner;
   std::string out;
+  lines = 0;
   std::string caption = " " + utf16_to_utf8(view.caption) + " ";
   out += "┌─" + fit(caption, std::min(columns(caption), inner - 1));
   out += repeat("─", inner - 1 - std::min(columns(caption), inner - 1)) + "┐\r\n";
+  bool bar_drawn = !view.has_progress;
+  auto draw_bar = [&] {
+    out += "│  " + bar_line(view, inner - 4) + "  │\r\n";
+    ++lines;
+    bar_drawn = true;
+  };
   for (const window_row& row : view.rows) {
+    if (!bar_drawn && row.box.top >= view.progress_box.top) draw_bar();
     std::string main = row.texts.empty() ? "" : utf16_to_utf8(row.texts.front());
     std::string links;
     for (size_t i = 1; i < row.texts.size(); ++i) links += utf16_to_utf8(row.texts[i]);
@@ -165,24 +189,40 @@ std::string render(const window_view& view, int& lines) {
     if (row.highlighted) out += "\x1b[0m";
     if (link_width) out += " │ \x1b[34;4m" + fit(links, link_width) + "\x1b[0m";
     out += "│\r\n";
+    ++lines;
+  }
+  if (!bar_drawn) draw_bar();
+  if (!view.buttons.empty()) {
+    std::string buttons;
+    for (const wstr& b : view.buttons) buttons += "[ " + utf16_to_utf8(b) + " ] ";
+    out += "│" + fit("  " + buttons + (keys_help ? "" : " (Ctrl-C)"), inner) + "│\r\n";
+    ++lines;
   }
   out += "└" + repeat("─", inner) + "┘\r\n";
-  out += "  ↑/↓ move   Enter choose   Esc cancel\r\n";
-  lines = static_cast<int>(view.rows.size()) + 3;
+  lines += 2;
+  if (keys_help) {
+    out += "  ↑/↓ move   Enter choose   Esc cancel\r\n";
+    ++lines;
+  }
   return out;
 }
 
-void draw(HWND wnd) {
-  std::string out = "\x1b[?25l";  // no cursor while the window is shown
-  // The same window again: draw over its last drawing.
-  if (wnd == drawn_window && drawn_lines > 0)
-    out += "\x1b[" + std::to_string(drawn_lines) + "A\r\x1b[J";
-  int lines = 0;
-  out += render(read_window(wnd), lines);
+// Writes a block of `lines` lines, over the block drawn last when `replace`.
+void draw_block(const std::string& text, int lines, bool replace) {
+  std::string out = "\x1b[?25l";  // no cursor while a window is shown
+  if (replace && drawn_lines > 0) out += "\x1b[" + std::to_string(drawn_lines) + "A\r\x1b[J";
+  out += text;
   ssize_t unused = write(STDOUT_FILENO, out.data(), out.size());
   (void)unused;
-  drawn_window = wnd;
   drawn_lines = lines;
+}
+
+void draw(HWND wnd) {
+  int lines = 0;
+  std::string text = render(read_window(wnd), true, lines);
+  // The same window again: draw over its last drawing.
+  draw_block(text, lines, wnd == drawn_window);
+  drawn_window = wnd;
 }
 
 }  // namespace
@@ -196,6 +236,10 @@ bool terminal_answer_window() {
   if (!wnd) return false;
   std::cout.flush();
   draw(wnd);
+  return terminal_key_to(wnd);
+}
+
+bool terminal_key_to(HWND wnd) {
   int key = 0;
   if (enter_key_mode()) {
     while ((key = read_key()) == 0) {
@@ -204,9 +248,23 @@ bool terminal_answer_window() {
   } else {
     key = -1;
   }
+  if (key == -2) key = VK_ESCAPE;  // interrupted: the window is left as with Escape
   if (key < 0) return false;
   PostMessageW(wnd, WM_KEYDOWN, static_cast<WPARAM>(key), 1);
   return true;
+}
+
+void terminal_draw_windows(const std::vector<HWND>& windows, bool keys_help) {
+  std::string text;
+  int total = 0;
+  for (size_t i = 0; i < windows.size(); ++i) {
+    int lines = 0;
+    text += render(read_window(windows[i]), keys_help && i + 1 == windows.size(), lines);
+    total += lines;
+  }
+  std::cout.flush();
+  draw_block(text, total, true);
+  drawn_window = nullptr;
 }
 
 void terminal_view_done() {

@@ -5,6 +5,10 @@
 // back as it was on every way out, signals included.
 #pragma once
 
+#include <vector>
+
+#include "host/plugcommon.h"
+
 // Whether standard input and output are both terminals.
 bool terminal_available();
 
@@ -17,3 +21,13 @@ bool terminal_answer_window();
 
 // Forgets the drawn window, so that the next one is drawn below what follows.
 void terminal_view_done();
+
+// Draws `windows` one below the other (a progress bar and buttons among
+// them as they are placed), over what the last call drew, so a window that
+// changes is redrawn in place; `keys_help` adds the key line under the last.
+void terminal_draw_windows(const std::vector<HWND>& windows, bool keys_help);
+
+// Reads one key and posts it to `wnd` as WM_KEYDOWN. A Ctrl-C that
+// interrupts the wait (with a SIGINT handler that returns) posts Escape.
+// False when input has ended.
+bool terminal_key_to(HWND wnd);

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +121,7 @@ TEST_F(Cli, MenuOfASampleGameHasElevenItemsWithItsNames) {
 TEST_F(Cli, NoCurrentGameLeavesTheFourFixedItems) {
   fs::path empty = write("empty.pgn", "");
   for (std::string args :
-       {"menu " + q(samples_) + " --game 10", "menu " + q(samples_) + " --game -1",
+       {"menu " + q(samples_) + " --game 11", "menu " + q(samples_) + " --game -1",
         "menu " + q(empty) + " --game 0"}) {
     run_result r = run(args);
     ASSERT_EQ(r.code, 0) << args << "\n" << r.err;
@@ -191,8 +192,9 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
   };
   const Case cases[] = {
       {"menu " + q(dir_ / "missing.pgn"), (dir_ / "missing.pgn").string() + ": cannot open"},
-      {"menu " + q(bad), bad.string() + ":6: "},
-      {"script " + q(save_bad), bad.string() + ":6: "},
+      {"--strict menu " + q(bad), bad.string() + ":6: "},
+      {"--strict script " + q(save_bad), bad.string() + ":6: "},
+      {"menu /dev/zero", "/dev/zero: not a regular file"},
       {"script " + q(dir_ / "missing.script"), "cannot open the script"},
       {"--plugin " + q(dir_ / "none.so") + " script " + q(save_good), "no such plug-in file"},
       {"--plugin " + q(noexports) + " script " + q(save_good), "does not export StartBorvinProc"},
@@ -208,6 +210,20 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
     EXPECT_EQ(slurp(good), good_text);
     EXPECT_EQ(fs::last_write_time(good), before) << c.args;
   }
+}
+
+// Without --strict the broken game is reported with its line, the others are
+// read, and saving writes the file back as it was.
+TEST_F(Cli, BrokenGameIsReportedAndKept) {
+  const std::string text = "[Event \"x\"]\n\n1. e4 *\n\n[Event \"y\"]\n[Site \"Bergen]\n\n*\n";
+  fs::path bad = write("bad.pgn", text);
+  fs::path script = write("save.script", "open bad.pgn\ngame 0\nexpect tag Event x\nsave\n");
+  run_result r = run("script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.err.find(bad.string() + ":6: value of tag Site is not closed"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.err.find("1 stretch is not read as a game"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(bad), text);
 }
 
 // The sample file's first game with the tags the stand-in plug-in writes.
@@ -266,7 +282,7 @@ TEST_F(Cli, TagRefusesWhatItCannotDo) {
     std::string args;
     const char* err;
   } cases[] = {
-      {"tag " + q(games) + " --game 10 --white --skip", "has no game 10 (it has 10)"},
+      {"tag " + q(games) + " --game 11 --white --skip", "has no game 11 (it has 11)"},
       {"tag " + q(games) + " --game -1 --both --skip", "has no game -1"},
       {"tag " + q(dir_ / "none.pgn") + " --game 0 --white", "cannot open"},
       {"tag " + q(games) + " --game 0 --white --skip -o " + q(dir_ / "no" / "out.pgn"),
@@ -368,6 +384,190 @@ TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
   ASSERT_EQ(r.code, 0) << r.err;
   EXPECT_NE(r.out.find("Информация добавлена успешно"), std::string::npos) << r.out;
   EXPECT_NE(slurp(skipped).find("[WhiteCountry \"NOR\"]"), std::string::npos);
+}
+
+// Games for the test plug-in's batch: four distinct names in byte order
+// "=Beta" (complete), "?Gamma" (asked), "Alpha" (two places), "Zeta";
+// "Anonymous" is not collected.
+const char BATCH_GAMES[] =
+    "[White \"Alpha\"]\n[Black \"=Beta\"]\n\n1. e4 *\n\n"
+    "[White \"?Gamma\"]\n[Black \"Alpha\"]\n\n1. d4 *\n\n"
+    "[White \"Anonymous\"]\n[Black \"Zeta\"]\n\n1. c4 *\n\n";
+
+// The FIDE tags of the written games, in file order.
+std::string fide_tags(const std::string& pgn) {
+  std::string tags;
+  for (const std::string& line : lines_of(pgn))
+    if (line.find("FIDE \"") != std::string::npos) tags += line + " ";
+  return tags;
+}
+
+TEST_F(Cli, TagAllAnswersTheBatchWindowsByPolicyAndSummarises) {
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    const char* policy;
+    const char* tags;
+    const char* summary;  // lines of the summary, in order
+    const char* err;
+  } cases[] = {
+      {"first", "[WhiteFIDE \"200\"] [WhiteFIDE \"100\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
+       "names:    4 distinct, 4 looked at\n  tagged:   4 sides in 3 games\n"
+       "  complete: 1 names had everything already\n  skipped:  0 names\n  stopped:  no\n",
+       ""},
+      {"skip", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
+       "tagged:   3 sides in 3 games\n  complete: 1 names had everything already\n"
+       "  skipped:  1 names\n  stopped:  no\n",
+       ""},
+      {"stop", "",
+       "names:    4 distinct, 2 looked at\n  tagged:   0 sides in 0 games\n"
+       "  complete: 1 names had everything already\n  skipped:  0 names\n"
+       "  stopped:  yes, \"Остановить\" in a search window\n",
+       ""},
+      {"ask", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ", "skipped:  1 names\n",
+       "no terminal to ask on: ambiguous names are skipped"},
+  };
+  for (const Case& c : cases) {
+    fs::path out = dir_ / "out.pgn";
+    fs::remove(out);
+    run_result r =
+        run(plugin + "tag-all " + q(games) + " --ambiguous " + c.policy + " -o " + q(out));
+    ASSERT_EQ(r.code, 0) << c.policy << "\n" << r.err;
+    EXPECT_EQ(fide_tags(slurp(out)), c.tags) << c.policy;
+    EXPECT_NE(r.out.find(c.summary), std::string::npos) << c.policy << "\n" << r.out;
+    EXPECT_NE(r.out.find("written: " + out.string()), std::string::npos) << r.out;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.policy << "\n" << r.err;
+    EXPECT_EQ(slurp(games), BATCH_GAMES);
+  }
+  // Without -o the games go back into their file; --timing says where the time went.
+  run_result r = run(plugin + "tag-all " + q(games) + " --ambiguous skip --timing");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fide_tags(slurp(games)), cases[1].tags);
+  EXPECT_NE(r.err.find("timing: read games "), std::string::npos) << r.err;
+  EXPECT_NE(r.err.find("; write games "), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, TagAllRefusesWhatItCannotDo) {
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  const std::string plugin = "--plugin " + q(PICK_PLUGIN) + " ";
+  struct Case {
+    std::string args;
+    const char* err;
+  } cases[] = {
+      {plugin + "tag-all " + q(dir_ / "none.pgn"), "cannot open"},
+      {plugin + "tag-all " + q(games) + " --ambiguous maybe", "--ambiguous"},
+      {plugin + "tag-all " + q(games) + " --ambiguous skip -o " + q(dir_ / "no" / "out.pgn"),
+       "cannot create"},
+  };
+  for (const Case& c : cases) {
+    run_result r = run(c.args);
+    EXPECT_NE(r.code, 0) << c.args;
+    EXPECT_NE(r.err.find(c.err), std::string::npos) << c.args << "\n" << r.err;
+    EXPECT_EQ(slurp(games), BATCH_GAMES) << c.args;
+  }
+}
+
+// A script drives the batch window tick by tick: ticks that come while the
+// search window is open start no step, the button ends the batch.
+TEST_F(Cli, ScriptDrivesTheBatchWindowTickByTick) {
+  write("batch.pgn", BATCH_GAMES);
+  fs::path script = write("batch.script",
+                          "open batch.pgn\n"
+                          "rclick\n"
+                          "choose Добавить теги для всех игроков\n"
+                          "expect window Добавление информации об игроках...\n"
+                          "expect progress 0/4\n"
+                          "expect text 0/4 имён рассмотрено\n"
+                          "tick 10\n"
+                          "expect progress 1/4\n"
+                          "expect text Для 1 имён вся информация уже есть\n"
+                          "tick 10\n"
+                          "expect window Поиск в FIDE для ?Gamma\n"
+                          "tick 50\n"
+                          "expect window Поиск в FIDE для ?Gamma\n"
+                          "key escape\n"
+                          "expect window Добавление информации об игроках...\n"
+                          "expect progress 2/4\n"
+                          "print window\n"
+                          "click Прекратить\n"
+                          "expect no window\n"
+                          "save out.pgn\n");
+  run_result r = run("--plugin " + q(PICK_PLUGIN) + " script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out,
+            "window: Добавление информации об игроках...\n"
+            "  0\t2/4 имён рассмотрено\n"
+            "  1\t1 имён пропущено\n"
+            "  2\tДля 1 имён вся информация уже есть\n"
+            "progress: 2/4\n"
+            "button: Прекратить\n");
+  EXPECT_EQ(fide_tags(slurp(dir_ / "out.pgn")), "");  // stopped before Alpha and Zeta
+}
+
+TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  fs::path games = write("batch.pgn", BATCH_GAMES);
+  std::string command = host_.string() + " --home " + home_.string() + " --plugin " + PICK_PLUGIN +
+                        " tag-all " + games.string() + " -o ";
+  {
+    TmuxSession tmux("borvin_cli_all_" + std::to_string(::getpid()));
+    ASSERT_TRUE(tmux.start(command + (dir_ / "keys.pgn").string() + "; echo EXIT $?; sleep 60"));
+    ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для ?Gamma")) << tmux.screen();
+    std::string screen = tmux.screen();
+    EXPECT_NE(screen.find("1/4 имён рассмотрено"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("[ Прекратить ]"), std::string::npos) << screen;
+    EXPECT_NE(screen.find("│> ?Gamma (1)"), std::string::npos) << screen;
+    tmux.keys("Down");
+    ASSERT_TRUE(tmux.wait_for("│> ?Gamma (2)")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("4/4 имён рассмотрено"), std::string::npos) << tmux.screen();
+    EXPECT_EQ(fide_tags(slurp(dir_ / "keys.pgn")),
+              "[WhiteFIDE \"200\"] [WhiteFIDE \"101\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ");
+  }
+  TmuxSession tmux("borvin_cli_int_" + std::to_string(::getpid()));
+  ASSERT_TRUE(tmux.start(command + (dir_ / "int.pgn").string() + "; echo EXIT $?; sleep 60"));
+  ASSERT_TRUE(tmux.wait_for("│> ?Gamma (1)")) << tmux.screen();
+  tmux.keys("C-c");
+  ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+  EXPECT_NE(tmux.screen().find("stopped:  yes, Ctrl-C"), std::string::npos) << tmux.screen();
+  EXPECT_EQ(fide_tags(slurp(dir_ / "int.pgn")), "");
+}
+
+// The real plug-in's batch end to end over the sample games, with the sample
+// rating list imported. The batch is being written; until it lands the item
+// opens no progress window and this test is skipped.
+TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
+  std::string import = "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
+                       home_.string() + "' import '" +
+                       (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
+                       "' >/dev/null 2>&1";
+  ASSERT_EQ(std::system(import.c_str()), 0);
+  const std::string sample = slurp(samples_);
+  fs::path games = write("games.pgn", sample);
+  fs::path out = dir_ / "out.pgn";
+  run_result r = run("tag-all " + q(games) + " --ambiguous first -o " + q(out));
+  if (r.err.find("opened no progress window") != std::string::npos)
+    GTEST_SKIP() << "the plug-in's batch does not open its window yet";
+  ASSERT_EQ(r.code, 0) << r.err;
+  // Fourteen names ("Anonymous" is not collected), all looked at.
+  EXPECT_NE(r.out.find("names:    14 distinct, 14 looked at"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("stopped:  no"), std::string::npos) << r.out;
+  std::string tagged = slurp(out);
+  std::vector<std::string> lines = lines_of(tagged);
+  auto has = [&](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  // An identifier in the game (Vikoson) is completed from the list.
+  EXPECT_TRUE(has("[WhiteCountry \"NOR\"]")) << tagged;
+  // A clear name in two games, once against an anonymous side.
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "[BlackFIDE \"133058\"]") +
+                std::count(lines.begin(), lines.end(), "[WhiteFIDE \"133058\"]"),
+            2)
+      << tagged;
+  // The ambiguous "Wilson, K." gets the first candidate.
+  EXPECT_TRUE(has("[BlackFIDE \"180949\"]") || has("[BlackFIDE \"14268\"]")) << tagged;
+  EXPECT_EQ(slurp(games), sample);
 }
 
 }  // namespace

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <sstream>
 #include <stdexcept>
 
+#include "buttons.h"
 #include "mainwin.h"
 #include "modal.h"
 #include "pick_window.h"
@@ -190,6 +192,7 @@ TEST_F(Modal, NothingThrownInAServiceReachesThePlugin) {
                       modal(U16("Faulty"), 0, 0, 10, 10, main_window(), throwing_proc, nullptr));
   EXPECT_EQ(-1, result);
   EXPECT_EQ(nullptr, top_plugin_window());  // the window was taken down
+  EXPECT_EQ(-1, *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
 
   failing_buffer buffer;
   std::ostream failing(&buffer);
@@ -231,3 +234,50 @@ TEST_F(Modal, HostPaintingDrawsTheCaptionBandAboveTheRows) {
 }
 
 }  // namespace
+
+namespace {
+
+int clicks = 0;
+void WINAPI count_click() {
+  ++clicks;
+}
+
+void dispatch_all() {
+  MSG m;
+  while (PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&m);
+}
+
+}  // namespace
+
+TEST_F(Modal, HostButtonsAreDrawnWithTheirCaptionAndClickedByPressAndRelease) {
+  auto* templates = static_cast<BYTE*>(host_object_address(OBJ_BUTTON_TEMPLATES));
+  TButInf button{};
+  std::memcpy(&button, templates + BUTTON_TEMPLATE_105, sizeof button);
+  EXPECT_NE(nullptr, button.pictures[0]) << "the template carries the host's pictures";
+  button.proc = count_click;
+  HWND parent = CreateWindowExW(0, U16("TBorvinMainForm"), U16("p"), WS_POPUP | WS_VISIBLE, 0, 0,
+                                300, 100, nullptr, nullptr, nullptr, nullptr);
+  button.handle = CreateWindowExW(0, U16("knop"), U16("Прекратить"), WS_CHILD | WS_VISIBLE, 10, 10,
+                                  105, 28, parent, nullptr, nullptr, nullptr);
+  ASSERT_NE(nullptr, button.handle);
+  SetWindowRgn(button.handle, CreateRoundRectRgn(-1, -1, 107, 30, 28, 28), TRUE);
+  reinterpret_cast<TRegisterButton>(host_resolver(SVC_BUTTON))(&button, U16("Прекратить"));
+  dispatch_all();
+  std::vector<winapi_drawn> drawing = winapi_window_drawing(button.handle);
+  ASSERT_FALSE(drawing.empty());
+  EXPECT_EQ(U16("Прекратить"), drawing.back().text);
+  EXPECT_EQ(button.handle, find_button(parent, U16("Прекратить")));
+
+  clicks = 0;
+  click_button(button.handle);
+  dispatch_all();
+  EXPECT_EQ(1, clicks);
+  // Released outside the button: no click.
+  PostMessageW(button.handle, WM_LBUTTONDOWN, 1, MAKELPARAM(5, 5));
+  PostMessageW(button.handle, WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
+  // Released without a press on it: no click either.
+  PostMessageW(button.handle, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  dispatch_all();
+  EXPECT_EQ(1, clicks);
+  DestroyWindow(parent);  // the button and its region go with it
+}

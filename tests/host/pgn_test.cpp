@@ -1,172 +1,201 @@
-// PGN reading and writing: the export form round trip, what other input is
-// normalised to, and the errors with their line numbers.
+// The PGN reader: what files in the wild hold, read as games; stretches that
+// are not games skipped with their line, or refused when strict; long lines
+// and tokens read in one pass.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <string>
+#include <vector>
 
 #include "pgn.h"
 
 namespace {
 
-std::string reformat(std::string_view text) {
-  pgn_file file;
-  pgn_error error;
-  EXPECT_TRUE(parse_pgn(text, file, error)) << error.line << ": " << error.message;
-  return format_pgn(file);
+// A game as "Name=value|Name=value" (empty for a game without tags).
+std::string summary(const pgn_game& game) {
+  std::string out;
+  for (const pgn_tag& tag : game.tags) {
+    if (!out.empty()) out += '|';
+    out += tag.name + "=" + tag.value;
+  }
+  return out;
 }
 
-const char* const ROSTER_GAME =
-    "[Event \"Spring Open\"]\n[Site \"Tula RUS\"]\n[Date \"2019.04.02\"]\n[Round \"3\"]\n"
-    "[White \"Orlov, Pavel\"]\n[Black \"Haas, M.\"]\n[Result \"1-0\"]\n[WhiteFIDE \"4123456\"]\n"
-    "\n1. e4 e5 2. Nf3 Nc6 3. Bb5 a6 {Morphy} 4. Ba4 Nf6 5. O-O Be7 6. Re1 b5 7. Bb3 d6\n"
-    "8. c3 O-O 1-0\n\n";
+std::vector<std::string> summaries(const pgn_file& file) {
+  std::vector<std::string> out;
+  for (const pgn_game& game : file.games) out.push_back(summary(game));
+  return out;
+}
 
-TEST(Pgn, ExportFormRoundTripsByteForByte) {
+using names = std::vector<std::string>;
+
+TEST(PgnReader, ReadsWhatRealFilesHold) {
   struct Case {
     const char* what;
     std::string text;
+    names games;
   };
-  std::string crlf;
-  for (char c : std::string(ROSTER_GAME)) {
-    if (c == '\n') crlf += '\r';
-    crlf += c;
-  }
   const Case cases[] = {
-      {"one game", ROSTER_GAME},
-      {"two games", std::string(ROSTER_GAME) + ROSTER_GAME},
-      {"Windows line breaks", crlf},
-      {"empty file", ""},
-      {"escaped quote and backslash", "[Event \"The \\\"Big\\\" \\\\ Open\"]\n\n*\n\n"},
-      {"Windows-1251 name and trailing blanks kept",
-       "[White \"\xCF\xE5\xF2\xF0\xEE\xE2, \xC8.\"]\n\n1. d4 d5  \n2. c4 *\n\n"},
+      {"usual export form",
+       "[Event \"a\"]\n[Site \"s\"]\n\n1. e4 e5 2. Nf3 1-0\n\n[Event \"b\"]\n\n1. d4 *\n\n",
+       {"Event=a|Site=s", "Event=b"}},
+      {"byte-order mark",
+       "\xEF\xBB\xBF[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n*\n",
+       {"Event=a", "Event=b"}},
+      {"blank line inside the tag section",
+       "[Event \"a\"]\n\n[Site \"s\"]\n[White \"w\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n*\n",
+       {"Event=a|Site=s|White=w", "Event=b"}},
+      {"a tag again after a blank line starts the next game",
+       "[Event \"a\"]\n\n\n[Event \"b\"]\n\n*\n",
+       {"Event=a", "Event=b"}},
+      {"escape lines and ';' comments",
+       "%header\n[Event \"a\"]\n; note\n[Site \"s\"]\n\n1. e4 ; 1-0 {\n% [Event \"x\"]\n1... e5 "
+       "*\n",
+       {"Event=a|Site=s"}},
+      {"unescaped inner quotes",
+       "[Event \"The \"Big\" Open\"]\n[Site \"a\\\\b\"]\n\n*\n",
+       {"Event=The \"Big\" Open|Site=a\\b"}},
+      {"tag given twice", "[White \"a\"]\n[White \"b\"]\n\n*\n", {"White=a|White=b"}},
+      {"games without tags", "1. e4 e5 1-0\n\n1. d4 d5 0-1\n", {"", ""}},
+      {"CR LF",
+       "[Event \"a\"]\r\n\r\n1. e4 *\r\n\r\n[Event \"b\"]\r\n\r\n*\r\n",
+       {"Event=a", "Event=b"}},
+      {"lone CR", "[Event \"a\"]\r\r1. e4 *\r\r[Event \"b\"]\r\r*\r", {"Event=a", "Event=b"}},
       {"comment over a blank line and a '[' line",
-       "[Event \"x\"]\n\n1. e4 {a long\n\n[%clk 0:01:00] note} e5 *\n\n"},
-      {"';' comment holding a brace", "[Event \"x\"]\n\n1. e4 ; {not a comment\n1-0\n\n"},
+       "[Event \"a\"]\n\n1. e4 {a long\n\n[%clk 0:01:00] note} e5 *\n\n[Event \"b\"]\n\n*\n",
+       {"Event=a", "Event=b"}},
       {"blank line before the result stays in the moves",
-       "[Event \"x\"]\n\n1. e4 e5\n\n2. Nf3 *\n\n[Event \"y\"]\n\n*\n\n"},
-      {"game without movetext", "[Event \"x\"]\n\n\n[Event \"y\"]\n\n*\n\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(reformat(c.text), c.text) << c.what;
-}
-
-TEST(Pgn, OtherInputIsNormalised) {
-  struct Case {
-    const char* what;
-    const char* in;
-    const char* out;
-  };
-  const Case cases[] = {
-      {"blanks inside tag pairs", "  [ Event   \"x\" ]  \n\n*\n\n", "[Event \"x\"]\n\n*\n\n"},
-      {"two tag pairs on a line", "[Event \"x\"] [Site \"y\"]\n\n*\n\n",
-       "[Event \"x\"]\n[Site \"y\"]\n\n*\n\n"},
-      {"movetext right after the tags", "[Event \"x\"]\n1. e4 *\n", "[Event \"x\"]\n\n1. e4 *\n\n"},
-      {"several blank lines, none at the end",
-       "\n\n[Event \"x\"]\n\n\n\n1. e4 *\n\n\n[Event \"y\"]\n\n*",
-       "[Event \"x\"]\n\n1. e4 *\n\n[Event \"y\"]\n\n*\n\n"},
-      {"stray '\\r' dropped in a '\\n' file", "[Event \"x\"]\n\n*\r\n\n", "[Event \"x\"]\n\n*\n\n"},
-      {"unknown escape keeps its backslash", "[Event \"a\\b\"]\n\n*\n\n",
-       "[Event \"a\\\\b\"]\n\n*\n\n"},
-  };
-  for (const Case& c : cases) EXPECT_EQ(reformat(c.in), c.out) << c.what;
-}
-
-TEST(Pgn, ParsesTagsMovetextAndLines) {
-  pgn_file file;
-  pgn_error error;
-  ASSERT_TRUE(
-      parse_pgn(std::string("\n") + ROSTER_GAME + "[Event \"q \\\"x\\\"\"]\n\n*\n", file, error));
-  ASSERT_EQ(file.games.size(), 2u);
-  EXPECT_EQ(file.newline, "\n");
-  const pgn_game& first = file.games[0];
-  EXPECT_EQ(first.line, 2);
-  ASSERT_EQ(first.tags.size(), 8u);
-  EXPECT_EQ(first.tags[4].name, "White");
-  EXPECT_EQ(first.tags[4].value, "Orlov, Pavel");
-  EXPECT_EQ(first.tags[7].name, "WhiteFIDE");
-  EXPECT_EQ(first.movetext.substr(0, 8), "1. e4 e5");
-  EXPECT_EQ(first.movetext.substr(first.movetext.size() - 16), "d6\n8. c3 O-O 1-0");
-  EXPECT_EQ(file.games[1].line, 14);
-  EXPECT_EQ(file.games[1].tags[0].value, "q \"x\"");
-  EXPECT_EQ(file.games[1].movetext, "*");
-}
-
-TEST(Pgn, MalformedInputNamesTheLine) {
-  struct Case {
-    std::string in;
-    int line;
-    const char* message_part;
-  };
-  const Case cases[] = {
-      {"[Event \"x\"]\n[Site \"y]\n\n*\n", 2, "not closed"},
-      {"[Event \"x\"\n\n*\n", 1, "']' expected"},
-      {"[Event x]\n", 1, "double quotes"},
-      {"[ \"x\"]\n", 1, "tag name expected"},
-      {"[Event \"x\"] 1. e4\n", 1, "unexpected text"},
-      {"[Event \"x\"]\n[Site \"a\"]\n[Event \"y\"]\n", 3, "given twice"},
-      {"[Event \"x\"]\n\n1. e4 {open\ncomment\n", 3, "never closed"},
-      {std::string("[Event \"a\0b\"]\n", 14), 1, "NUL"},
+       "[Event \"a\"]\n\n1. e4 e5\n\n2. Nf3 *\n\n[Event \"b\"]\n\n*\n",
+       {"Event=a", "Event=b"}},
+      {"several pairs on a line", "[Event \"a\"] [Site \"s\"]\n\n*\n", {"Event=a|Site=s"}},
+      {"empty text", "", {}},
   };
   for (const Case& c : cases) {
     pgn_file file;
     pgn_error error;
-    EXPECT_FALSE(parse_pgn(c.in, file, error)) << c.in;
-    EXPECT_EQ(error.line, c.line) << c.in;
+    ASSERT_TRUE(parse_pgn(c.text, file, error)) << c.what << ": " << error.message;
+    EXPECT_EQ(summaries(file), c.games) << c.what;
+    EXPECT_TRUE(file.skipped.empty()) << c.what << ": " << file.skipped[0].reason;
+  }
+}
+
+TEST(PgnReader, GamesKnowWhereTheyAndTheirTagsStand) {
+  const std::string text =
+      "\xEF\xBB\xBF[Event \"a\"]\r\n\r\n[Site \"s\"]\r\n\r\n1. e4 *\r\n\r\n1. d4 *\r\n";
+  pgn_file file;
+  pgn_error error;
+  ASSERT_TRUE(parse_pgn(text, file, error));
+  ASSERT_EQ(file.games.size(), 2u);
+  EXPECT_TRUE(file.info.bom);
+  EXPECT_EQ(file.info.newline, "\r\n");
+  EXPECT_EQ(file.games[0].offset, 3u);
+  EXPECT_EQ(text.substr(3, file.games[0].tags_end - 3), "[Event \"a\"]\r\n\r\n[Site \"s\"]\r\n");
+  EXPECT_EQ(file.games[0].line, 1);
+  EXPECT_EQ(file.games[1].line, 7);
+  EXPECT_EQ(file.games[1].offset, file.games[1].tags_end);  // no tags
+  EXPECT_EQ(text.substr(file.games[1].offset), "1. d4 *\r\n");
+}
+
+TEST(PgnReader, TellsWhetherTagValuesAreUtf8) {
+  struct Case {
+    std::string text;
+    bool non_ascii, utf8;
+  };
+  const Case cases[] = {
+      {"[White \"Orlov\"]\n\n*\n", false, true},
+      {"[White \"\xD0\x9E\xD1\x80\xD0\xBB\xD0\xBE\xD0\xB2\"]\n\n*\n", true, true},  // UTF-8
+      {"[White \"\xCE\xF0\xEB\xEE\xE2\"]\n\n*\n", true, false},                     // Windows-1251
+      {"[White \"a\"]\n\n1. e4 {\xCE\xF0\xEB\xEE\xE2} *\n", false, true},  // moves do not count
+  };
+  for (const Case& c : cases) {
+    pgn_file file;
+    pgn_error error;
+    ASSERT_TRUE(parse_pgn(c.text, file, error));
+    EXPECT_EQ(file.info.non_ascii, c.non_ascii) << c.text;
+    EXPECT_EQ(file.info.utf8, c.utf8) << c.text;
+  }
+}
+
+// Fault cases: the games around the broken one are read, the broken one is
+// skipped with its line; strict reading refuses the text at that line.
+TEST(PgnReader, BrokenGamesAreSkippedOrRefusedWhenStrict) {
+  struct Case {
+    std::string text;
+    names games;   // read without strict
+    int64_t line;  // of the fault
+    const char* reason_part;
+  };
+  const std::string a = "[Event \"a\"]\n\n1. e4 *\n\n";  // lines 1-4
+  const std::string z = "\n[Event \"z\"]\n\n*\n";
+  const Case cases[] = {
+      {a + "[Event \"b\"]\n[Site \"Bergen]\n\n1. e4 *\n" + z,
+       {"Event=a", "Event=z"},
+       6,
+       "not closed"},
+      {a + "[Event \"b\"\n\n*\n" + z, {"Event=a", "Event=z"}, 5, "']' expected"},
+      {a + "[Event b]\n" + z, {"Event=a", "Event=z"}, 5, "double quotes"},
+      {a + "[ \"b\"]\n" + z, {"Event=a", "Event=z"}, 5, "tag name expected"},
+      {a + "[Event \"b\"] 1. e4\n" + z, {"Event=a", "Event=z"}, 5, "unexpected text"},
+      {a + std::string("[Event \"b\0c\"]\n", 14) + z, {"Event=a", "Event=z"}, 5, "NUL"},
+      // A comment never closed: reading goes on at the first tag line after a blank line in it.
+      {a + "[Event \"b\"]\n\n1. e4 {open\n" + z, {"Event=a", "Event=z"}, 7, "never closed"},
+      {a + "[Event \"b\"]\n\n1. e4 {open\nno end\n", {"Event=a"}, 7, "never closed"},
+  };
+  for (const Case& c : cases) {
+    pgn_file file;
+    pgn_error error;
+    ASSERT_TRUE(parse_pgn(c.text, file, error)) << c.text;
+    EXPECT_EQ(summaries(file), c.games) << c.text;
+    ASSERT_EQ(file.skipped.size(), 1u) << c.text;
+    EXPECT_EQ(file.skipped[0].line, c.line) << c.text;
+    EXPECT_EQ(file.skipped[0].offset, a.size()) << c.text;
+    EXPECT_NE(file.skipped[0].reason.find(c.reason_part), std::string::npos)
+        << file.skipped[0].reason;
+
+    EXPECT_FALSE(parse_pgn(c.text, file, error, true)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
+    EXPECT_NE(error.message.find(c.reason_part), std::string::npos) << error.message;
+  }
+}
+
+TEST(PgnReader, StrictAlsoRefusesDoubledTagsAndUnescapedQuotes) {
+  struct Case {
+    const char* text;
+    int64_t line;
+    const char* message_part;
+  };
+  const Case cases[] = {
+      {"[Event \"x\"]\n[Site \"a\"]\n[Event \"y\"]\n", 3, "given twice"},
+      {"[Event \"x\"]\n[Site \"a \"b\" c\"]\n", 2, "not escaped"},
+  };
+  for (const Case& c : cases) {
+    pgn_file file;
+    pgn_error error;
+    EXPECT_FALSE(parse_pgn(c.text, file, error, true)) << c.text;
+    EXPECT_EQ(error.line, c.line) << c.text;
     EXPECT_NE(error.message.find(c.message_part), std::string::npos) << error.message;
   }
 }
 
-class PgnFile : public ::testing::Test {
- protected:
-  void SetUp() override {
-    dir_ = std::filesystem::temp_directory_path() /
-           ("pgn_test_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir_);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir_); }
-  std::string path(const char* name) const { return (dir_ / name).string(); }
-  static std::string slurp(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  }
-  std::filesystem::path dir_;
-};
-
-TEST_F(PgnFile, WritesAndReplacesWholeFile) {
+// Lines of blanks and tokens longer than the reader's buffer (1 MiB), and a
+// tag line that long, which cannot be a game.
+TEST(PgnReader, LongLinesAndTokensAreReadInOnePass) {
+  const std::string token(4u << 20, 'x');
+  const std::string text = std::string(3u << 20, ' ') + "\n[Event \"a\"]\n\n1. e4 " + token +
+                           " e5 *\n\n" + "[Event \"b\"]\n\n" + token + "\r\n1-0\n\n[Site \"" +
+                           token + "\"]\n\n*\n\n[Event \"c\"]\n\n*\n";
   pgn_file file;
   pgn_error error;
-  ASSERT_TRUE(parse_pgn(ROSTER_GAME, file, error));
-  std::string target = path("games.pgn");
-  std::ofstream(target) << "old content that is longer than nothing";
-  std::string message;
-  ASSERT_TRUE(write_pgn_file(target, file, message)) << message;
-  EXPECT_EQ(slurp(target), ROSTER_GAME);
-  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir_),
-                          std::filesystem::directory_iterator()),
-            1);  // no temporary file left behind
-
-  pgn_file back;
-  ASSERT_TRUE(read_pgn_file(target, back, message)) << message;
-  EXPECT_EQ(format_pgn(back), ROSTER_GAME);
+  ASSERT_TRUE(parse_pgn(text, file, error));
+  EXPECT_EQ(summaries(file), (names{"Event=a", "Event=b", "Event=c"}));
+  ASSERT_EQ(file.skipped.size(), 1u);
+  EXPECT_EQ(file.skipped[0].line, 11);
+  EXPECT_NE(file.skipped[0].reason.find("longer than"), std::string::npos);
 }
 
-TEST_F(PgnFile, ErrorsNameTheFile) {
-  pgn_file file;
-  std::string message;
-  std::string missing = path("missing.pgn");
-  EXPECT_FALSE(read_pgn_file(missing, file, message));
-  EXPECT_EQ(message.rfind(missing + ": ", 0), 0u) << message;
-
-  std::string bad = path("bad.pgn");
-  std::ofstream(bad) << "[Event \"x\"]\n[Site \"y\n";
-  EXPECT_FALSE(read_pgn_file(bad, file, message));
-  EXPECT_EQ(message.rfind(bad + ":2: ", 0), 0u) << message;
-
-  EXPECT_FALSE(write_pgn_file(path("no/such/folder/out.pgn"), file, message));
-  EXPECT_FALSE(std::filesystem::exists(path("no")));
+TEST(PgnReader, FormatsTagPairsWithEscapes) {
+  EXPECT_EQ(format_tag_pair("Event", "The \"Big\" \\ Open"),
+            "[Event \"The \\\"Big\\\" \\\\ Open\"]");
+  EXPECT_EQ(format_tag_pair("Site", ""), "[Site \"\"]");
 }
 
 }  // namespace

@@ -205,10 +205,9 @@ TEST_F(Host, ScriptOpensChoosesExpectsAndSaves) {
                  "t.script", dir_.string(), out, message))
       << message;
   EXPECT_EQ(out.str(), "0\tTag White\n1\t----\n");
-  EXPECT_EQ(
-      read("out.pgn"),
-      "[Event \"e\"]\n[Site \"?\"]\n[Date \"????.??.??\"]\n[Round \"?\"]\n"
-      "[White \"Ivanov\"]\n[Black \"?\"]\n[Result \"*\"]\n[WhiteElo \"2400\"]\n\n1. e4 *\n\n");
+  // The tag the plug-in added follows the game's tags; the rest is as read.
+  EXPECT_EQ(read("out.pgn"),
+            "[Event \"e\"]\n[White \"Ivanov\"]\n[WhiteElo \"2400\"]\n\n1. e4 *\n\n");
 }
 
 TEST_F(Host, ScriptAnswersFileDialogsInOrder) {
@@ -255,6 +254,9 @@ TEST_F(Host, ScriptErrorsNameTheLine) {
   add_file_commands();
   write("games.pgn", "[White \"A\"]\n\n*\n\n");
   write("bad.pgn", "[White \"A\"\n");
+  gamefile_options strict;  // a broken game rejects the file
+  strict.strict = true;
+  set_games_options(strict);
   struct Case {
     const char* script;
     std::string error;
@@ -289,6 +291,7 @@ TEST_F(Host, ScriptErrorsNameTheLine) {
   std::string message;
   run_script("open bad.pgn\n", "s", dir_.string(), out, message);
   EXPECT_NE(message.find("bad.pgn:1: "), std::string::npos) << message;
+  set_games_options({});
 }
 
 }  // namespace

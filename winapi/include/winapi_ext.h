@@ -31,6 +31,23 @@ WINAPI_EXPORT void winapi_set_file_dialog_handler(winapi_file_dialog_handler han
 // dialog fail with FNERR_BUFFERTOOSMALL, and returns FALSE.
 WINAPI_EXPORT BOOL winapi_fill_file_name(OPENFILENAMEW* ofn, const std::u16string& windows_path);
 
+// ---- the clock and timers ---------------------------------------------------
+// Timers run on a virtual clock (GetTickCount, message times) that starts at
+// 0 and never moves by itself: a program's work costs no time on it. The
+// host moves it, e.g. from the idle handler when nobody acts (to the next
+// timer) or for a script's `tick N`. GetMessageW and PeekMessageW give a
+// WM_TIMER, after posted messages and WM_PAINT, for each timer whose time has
+// come: one however many intervals passed, the next an interval after it was
+// taken.
+
+// The clock now, in milliseconds.
+WINAPI_EXPORT DWORD winapi_clock();
+// Moves the clock on by `ms` milliseconds.
+WINAPI_EXPORT void winapi_advance_clock(DWORD ms);
+// Whether any timer is set; `ms` (may be null) gets the milliseconds until
+// the first one comes due, 0 when one is due now.
+WINAPI_EXPORT bool winapi_time_to_next_timer(DWORD* ms);
+
 // Called by GetMessageW when no message is waiting and none can be generated.
 // The handler may post messages (e.g. input read from a terminal) and returns
 // true to have GetMessageW look again, false when nothing will ever arrive.
@@ -100,10 +117,15 @@ struct winapi_gdi_count {
   int fonts = 0;
   int pens = 0;
   int brushes = 0;
-  int dcs = 0;  // from GetDC or BeginPaint and not yet released or ended
+  int dcs = 0;      // from GetDC or BeginPaint and not yet released or ended
+  int regions = 0;  // a window's region counts until the window is destroyed
   bool operator==(const winapi_gdi_count&) const = default;
 };
 WINAPI_EXPORT winapi_gdi_count winapi_gdi_live();
+
+// The region a window owns (SetWindowRgn): its bounding box and the ellipse
+// that rounds its corners; false when the window has none.
+WINAPI_EXPORT bool winapi_window_region(HWND wnd, RECT* box, SIZE* corner);
 
 // The logical font behind `font` (a font from CreateFontIndirectA or a stock
 // font); false for anything else.

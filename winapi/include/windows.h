@@ -87,6 +87,10 @@ typedef void* HGDIOBJ;
 
 typedef INT_PTR(WINAPI* FARPROC)();
 typedef LRESULT(CALLBACK* WNDPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
+// What SetTimer calls for each WM_TIMER: window, WM_TIMER, timer id, and the
+// tick count (GetTickCount) when the message was retrieved.
+typedef VOID(CALLBACK* TIMERPROC)(HWND, UINT, UINT_PTR, DWORD);
 
 #define INVALID_HANDLE_VALUE ((HANDLE)(LONG_PTR)-1)
 
@@ -332,6 +336,11 @@ typedef CREATESTRUCTW* LPCREATESTRUCTW;
 #define RDW_FRAME 0x0400
 #define RDW_NOFRAME 0x0800
 
+// Timers: intervals below the minimum are raised to it, above the maximum
+// lowered to it.
+#define USER_TIMER_MINIMUM 0x0000000A
+#define USER_TIMER_MAXIMUM 0x7FFFFFFF
+
 // SystemParametersInfoW.
 #define SPI_GETWORKAREA 0x0030
 
@@ -497,6 +506,9 @@ WINAPI_EXPORT int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH
                                              LPCCH default_char, LPBOOL used_default_char);
 WINAPI_EXPORT UINT WINAPI GetACP();
 
+// kernel32: time. Milliseconds on winapi's clock (see winapi/README.md).
+WINAPI_EXPORT DWORD WINAPI GetTickCount();
+
 // user32: window classes and windows
 WINAPI_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* wnd_class);
 WINAPI_EXPORT HWND WINAPI CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR window_name,
@@ -515,6 +527,11 @@ WINAPI_EXPORT LONG_PTR WINAPI SetWindowLongPtrW(HWND wnd, int index, LONG_PTR va
 WINAPI_EXPORT BOOL WINAPI GetWindowRect(HWND wnd, LPRECT rect);
 WINAPI_EXPORT BOOL WINAPI GetClientRect(HWND wnd, LPRECT rect);
 WINAPI_EXPORT HWND WINAPI GetParent(HWND wnd);
+// Calls `func` for every child of `parent` and their children, in creation
+// order, until it returns FALSE.
+WINAPI_EXPORT BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC func, LPARAM lparam);
+// The window's class name; the units copied, without the terminator.
+WINAPI_EXPORT int WINAPI GetClassNameW(HWND wnd, LPWSTR class_name, int max_count);
 WINAPI_EXPORT BOOL WINAPI SetWindowTextW(HWND wnd, LPCWSTR text);
 WINAPI_EXPORT int WINAPI GetWindowTextW(HWND wnd, LPWSTR text, int max_count);
 
@@ -527,6 +544,11 @@ WINAPI_EXPORT LRESULT WINAPI SendMessageW(HWND wnd, UINT msg, WPARAM wparam, LPA
 WINAPI_EXPORT LRESULT WINAPI DispatchMessageW(const MSG* msg);
 WINAPI_EXPORT BOOL WINAPI TranslateMessage(const MSG* msg);
 WINAPI_EXPORT void WINAPI PostQuitMessage(int exit_code);
+
+// user32: timers
+WINAPI_EXPORT UINT_PTR WINAPI SetTimer(HWND wnd, UINT_PTR id_event, UINT elapse,
+                                       TIMERPROC timer_func);
+WINAPI_EXPORT BOOL WINAPI KillTimer(HWND wnd, UINT_PTR id_event);
 
 // user32: menus
 WINAPI_EXPORT HMENU WINAPI CreateMenu();
@@ -558,6 +580,9 @@ WINAPI_EXPORT BOOL WINAPI SetWindowPos(HWND wnd, HWND insert_after, int x, int y
                                        UINT flags);
 WINAPI_EXPORT BOOL WINAPI SystemParametersInfoW(UINT action, UINT ui_param, PVOID pv_param,
                                                 UINT win_ini);
+// The window's region: the system owns `region` from now on and deletes it
+// with the window or when another region replaces it; null removes it.
+WINAPI_EXPORT int WINAPI SetWindowRgn(HWND wnd, HRGN region, BOOL redraw);
 
 // user32: painting
 WINAPI_EXPORT HDC WINAPI GetDC(HWND wnd);
@@ -577,6 +602,8 @@ WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF colour);
 WINAPI_EXPORT HGDIOBJ WINAPI GetStockObject(int object);
 WINAPI_EXPORT HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object);
 WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ object);
+// A rectangle (x1, y1)-(x2, y2) with rounded corners of ellipse width x height.
+WINAPI_EXPORT HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int width, int height);
 
 // gdi32: text and lines
 WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, LPSIZE size);

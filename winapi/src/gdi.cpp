@@ -17,7 +17,7 @@ using namespace winapi;
 
 namespace {
 
-enum class object_kind { font, pen, brush };
+enum class object_kind { font, pen, brush, region };
 
 struct gdi_object {
   object_kind kind;
@@ -26,6 +26,9 @@ struct gdi_object {
   COLORREF colour = 0;   // pen, brush
   int style = PS_SOLID;  // pen: a PS_ style; brush: PS_NULL for the hollow brush
   int width = 1;         // pen
+  RECT box{};            // region: its bounding rectangle
+  SIZE corner{};         // region: the ellipse that rounds its corners
+  bool owned = false;    // region: a window owns it (SetWindowRgn)
 };
 
 struct device_context {
@@ -195,6 +198,28 @@ HDC open_dc(HWND wnd, bool from_paint) {
   return handle;
 }
 
+bool free_region(HRGN region) {
+  gdi_object* o = find_object(region);
+  return o != nullptr && o->kind == object_kind::region && !o->owned;
+}
+
+void set_region_owned(HRGN region, bool owned) {
+  gdi_object* o = find_object(region);
+  if (o == nullptr || o->kind != object_kind::region) return;
+  if (owned)
+    o->owned = true;
+  else
+    objects.erase(reinterpret_cast<uintptr_t>(region));
+}
+
+bool region_shape(HRGN region, RECT* box, SIZE* corner) {
+  gdi_object* o = find_object(region);
+  if (o == nullptr || o->kind != object_kind::region) return false;
+  if (box != nullptr) *box = o->box;
+  if (corner != nullptr) *corner = o->corner;
+  return true;
+}
+
 bool close_dc(HWND wnd, HDC dc, bool from_paint) {
   auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
   if (it == dcs.end() || it->second.wnd != wnd || it->second.from_paint != from_paint) return false;
@@ -231,6 +256,16 @@ WINAPI_EXPORT HBRUSH WINAPI CreateSolidBrush(COLORREF colour) {
   return static_cast<HBRUSH>(add_object(o));
 }
 
+WINAPI_EXPORT HRGN WINAPI CreateRoundRectRgn(int x1, int y1, int x2, int y2, int width,
+                                             int height) {
+  gdi_object o{object_kind::region};
+  // The corners may be given in any order; the ellipse is at most the box.
+  o.box = RECT{std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)};
+  o.corner = SIZE{std::clamp<LONG>(width, 0, o.box.right - o.box.left),
+                  std::clamp<LONG>(height, 0, o.box.bottom - o.box.top)};
+  return static_cast<HRGN>(add_object(o));
+}
+
 WINAPI_EXPORT HGDIOBJ WINAPI GetStockObject(int which) {
   auto it = stock_objects.find(which);
   if (it != stock_objects.end()) return it->second;
@@ -244,6 +279,10 @@ WINAPI_EXPORT HGDIOBJ WINAPI SelectObject(HDC dc, HGDIOBJ object) {
   gdi_object* o = find_object(object);
   if (d == nullptr || o == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
+    return nullptr;
+  }
+  if (o->kind == object_kind::region) {  // clipping regions are not supported
+    SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
   HGDIOBJ& slot = dc_slot(*d, o->kind);
@@ -260,6 +299,10 @@ WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ object) {
   }
   if (o->stock) return TRUE;              // deleting a stock object does nothing
   if (is_selected(object)) return FALSE;  // still selected into a device context
+  if (o->owned) {                         // a window's region is the system's to delete
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
   objects.erase(reinterpret_cast<uintptr_t>(object));
   return TRUE;
 }
@@ -380,6 +423,9 @@ WINAPI_EXPORT winapi_gdi_count winapi_gdi_live() {
         break;
       case object_kind::brush:
         ++count.brushes;
+        break;
+      case object_kind::region:
+        ++count.regions;
         break;
     }
   }

@@ -60,6 +60,14 @@ bool pending_paint(HWND filter, HWND* wnd);
 void forget_painting(HWND wnd);
 
 // ---- GDI (gdi.cpp) -----------------------------------------------------------
+// Whether `region` is a live region no window owns yet.
+bool free_region(HRGN region);
+// Makes a region the property of a window (true) or deletes a region a window
+// owned (false).
+void set_region_owned(HRGN region, bool owned);
+// The bounding box and corner ellipse of a region; false for a bad handle.
+bool region_shape(HRGN region, RECT* box, SIZE* corner);
+
 // A new device context for a window (null: the screen), from GetDC or from
 // BeginPaint, with the default font, pen and brush selected.
 HDC open_dc(HWND wnd, bool from_paint);
@@ -73,8 +81,15 @@ bool destroy_menu(HMENU menu);
 // ---- messages (message.cpp) --------------------------------------------------
 // Drops every queued message for a window that is being destroyed.
 void discard_messages(HWND wnd);
-// Milliseconds of the stand-in's clock, stamped on queued messages.
+
+// ---- timers (timer.cpp) ------------------------------------------------------
+// Milliseconds of the stand-in's clock, stamped on messages.
 DWORD message_time();
+// A WM_TIMER for the first timer whose time has come and that passes the
+// filter (as GetMessageW's); `remove` starts its next interval.
+bool next_timer_message(MSG* msg, HWND filter, UINT filter_min, UINT filter_max, bool remove);
+// Kills the timers of a window being destroyed.
+void forget_timers(HWND wnd);
 
 // ---- cursor (window.cpp) -----------------------------------------------------
 POINT cursor_position();

@@ -59,7 +59,8 @@ bool next_message(MSG* msg, HWND wnd, UINT filter_min, UINT filter_max, bool rem
     *msg = MSG{painted, WM_PAINT, 0, 0, message_time(), cursor_position()};
     return true;
   }
-  return false;
+  // Last, WM_TIMER for a timer whose time has come.
+  return next_timer_message(msg, wnd, filter_min, filter_max, remove);
 }
 
 // Character of a key for WM_CHAR, or 0 for a key that types none.
@@ -84,10 +85,6 @@ namespace winapi {
 
 void discard_messages(HWND wnd) {
   std::erase_if(queue, [wnd](const MSG& m) { return m.hwnd == wnd; });
-}
-
-DWORD message_time() {
-  return 0;
 }
 
 }  // namespace winapi
@@ -150,7 +147,13 @@ WINAPI_EXPORT BOOL WINAPI GetMessageW(LPMSG msg, HWND wnd, UINT filter_min, UINT
 }
 
 WINAPI_EXPORT LRESULT WINAPI DispatchMessageW(const MSG* msg) {
-  if (msg == nullptr || msg->hwnd == nullptr) return 0;  // thread messages have no procedure
+  if (msg == nullptr) return 0;
+  // A timer's procedure is called instead of the window procedure.
+  if (msg->message == WM_TIMER && msg->lParam != 0) {
+    reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
+    return 0;
+  }
+  if (msg->hwnd == nullptr) return 0;  // thread messages have no procedure
   WNDPROC proc = window_proc(msg->hwnd);
   if (proc == nullptr) return 0;
   return proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);

@@ -35,6 +35,7 @@ struct window {
   RECT rect;  // relative to the parent's client area for a child, else the screen
   std::u16string text;
   std::vector<unsigned char> extra;
+  HRGN region = nullptr;  // owned by the window (SetWindowRgn)
   bool destroying = false;
 };
 
@@ -118,8 +119,10 @@ void destroy(HWND wnd) {
   send(wnd, WM_NCDESTROY, 0, 0);
   discard_messages(wnd);
   forget_painting(wnd);
+  forget_timers(wnd);
   if ((w = find_window(wnd)) != nullptr) {
     if (!is_child(w) && w->menu != nullptr) destroy_menu(w->menu);
+    if (w->region != nullptr) set_region_owned(w->region, false);
     windows.erase(reinterpret_cast<uintptr_t>(wnd));
   }
 }
@@ -445,6 +448,33 @@ WINAPI_EXPORT HWND WINAPI GetParent(HWND wnd) {
   return nullptr;
 }
 
+WINAPI_EXPORT BOOL WINAPI EnumChildWindows(HWND parent, WNDENUMPROC func, LPARAM lparam) {
+  if (func == nullptr) return FALSE;
+  // Children first found, then each child's own children after it.
+  std::vector<HWND> children;
+  for (const auto& [value, w] : windows)
+    if (is_child(w.get()) && w->parent == parent) children.push_back(w->handle);
+  for (HWND child : children) {
+    if (!window_exists(child)) continue;
+    if (!func(child, lparam)) return FALSE;
+    if (!EnumChildWindows(child, func, lparam)) return FALSE;
+  }
+  return TRUE;
+}
+
+WINAPI_EXPORT int WINAPI GetClassNameW(HWND wnd, LPWSTR class_name, int max_count) {
+  window* w = find_window(wnd);
+  if (w == nullptr) return 0;
+  if (class_name == nullptr || max_count <= 0) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return 0;
+  }
+  size_t n = std::min<size_t>(w->cls->name.size(), static_cast<size_t>(max_count) - 1);
+  std::copy(w->cls->name.begin(), w->cls->name.begin() + n, class_name);
+  class_name[n] = 0;
+  return static_cast<int>(n);
+}
+
 WINAPI_EXPORT BOOL WINAPI SetWindowTextW(HWND wnd, LPCWSTR text) {
   if (find_window(wnd) == nullptr) return FALSE;
   return send(wnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)) ? TRUE : FALSE;
@@ -525,6 +555,20 @@ WINAPI_EXPORT BOOL WINAPI SystemParametersInfoW(UINT action, UINT /*ui_param*/, 
   return TRUE;
 }
 
+WINAPI_EXPORT int WINAPI SetWindowRgn(HWND wnd, HRGN region, BOOL redraw) {
+  window* w = find_window(wnd);
+  if (w == nullptr) return 0;
+  if (region != nullptr && region != w->region && !free_region(region)) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return 0;
+  }
+  if (w->region != nullptr && w->region != region) set_region_owned(w->region, false);
+  w->region = region;
+  if (region != nullptr) set_region_owned(region, true);
+  if (redraw) invalidate(wnd, nullptr, true);
+  return 1;
+}
+
 WINAPI_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name) {
   // The system's cursors are shared: one handle per cursor, always the same.
   static std::map<uintptr_t, HCURSOR> system_cursors;
@@ -565,6 +609,12 @@ WINAPI_EXPORT void winapi_set_screen(const RECT& new_screen, const RECT& new_wor
   screen = new_screen;
   work_area = new_work_area;
   SetCursorPos(cursor.x, cursor.y);
+}
+
+WINAPI_EXPORT bool winapi_window_region(HWND wnd, RECT* box, SIZE* corner) {
+  auto it = windows.find(reinterpret_cast<uintptr_t>(wnd));
+  if (it == windows.end() || it->second->region == nullptr) return false;
+  return region_shape(it->second->region, box, corner);
 }
 
 WINAPI_EXPORT HCURSOR winapi_current_cursor() {

@@ -1,0 +1,174 @@
+// batchpgn: turns games from genpgn into a database for the batch benchmark
+// by giving them players of a generated rating list, spelt as games spell
+// them.
+//   batchpgn IN.pgn LIST.txt OUT.pgn [--names N] [--fide-share P] [--seed S]
+// Players are drawn from LIST.txt (genlist's layout: identifier in columns
+// 1-15, name in 16-76); names with bytes outside ASCII are left out, so the
+// file stays plain ASCII. Each chosen player is spelt as in the list
+// ("Surname, Forenames"); about one in four also appears spelt another way:
+// surname and initials ("Surname, F."), forename first ("Forenames
+// Surname") or with a typo (two letters of the surname swapped). One name in
+// a hundred is made up (in no list). Every White and Black tag of IN gets a
+// name from these N spellings (default 150,000), uniformly; P percent of the
+// sides (default 30) whose player is in the list also get his identifier as
+// WhiteFIDE/BlackFIDE, and one side in 200 is "Anonymous". The rest of each
+// game is copied as it is. The output depends only on the arguments.
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct rng {  // xorshift64*: the same numbers on every platform
+  uint64_t state;
+  uint64_t next() {
+    state ^= state >> 12;
+    state ^= state << 25;
+    state ^= state >> 27;
+    return state * 2685821657736338717ULL;
+  }
+  uint64_t below(uint64_t n) { return next() % n; }
+};
+
+struct list_player {
+  int64_t id;
+  std::string name;
+};
+
+struct spelling {
+  std::string name;
+  int64_t id;  // 0: a made-up name
+};
+
+std::string trimmed(const std::string& s) {
+  size_t b = s.find_first_not_of(' '), e = s.find_last_not_of(' ');
+  return b == std::string::npos ? std::string() : s.substr(b, e - b + 1);
+}
+
+bool plain_ascii(const std::string& s) {
+  for (unsigned char c : s)
+    if (c >= 0x80 || c == '"' || c == '\\') return false;
+  return true;
+}
+
+// "Surname, Forenames" spelt another way.
+std::string variant(rng& r, const std::string& name) {
+  size_t comma = name.find(", ");
+  if (comma == std::string::npos) return name;
+  std::string surname = name.substr(0, comma), forenames = name.substr(comma + 2);
+  switch (r.below(3)) {
+    case 0: {  // initials
+      std::string initials;
+      bool start = true;
+      for (char c : forenames) {
+        if (start && c != ' ') initials += std::string(1, c) + ".";
+        start = c == ' ';
+      }
+      return surname + ", " + initials;
+    }
+    case 1:  // forename first
+      return forenames + " " + surname;
+    default: {  // a typo: two neighbouring letters of the surname swapped
+      if (surname.size() < 4) return surname + "e, " + forenames;
+      size_t at = 1 + r.below(surname.size() - 2);
+      std::swap(surname[at], surname[at + 1]);
+      return surname + ", " + forenames;
+    }
+  }
+}
+
+std::string made_up(rng& r) {
+  static const char* const syllables[] = {"qu", "zor", "vex", "yl", "ox", "trab", "ung", "pim"};
+  std::string s;
+  for (int i = 0; i < 3; ++i) s += syllables[r.below(8)];
+  s[0] = static_cast<char>(s[0] - 32);
+  return s + ", " + (r.below(2) ? "Quentin" : "Xaver");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 4) {
+    std::fprintf(stderr,
+                 "usage: batchpgn IN.pgn LIST.txt OUT.pgn [--names N] [--fide-share P] "
+                 "[--seed S]\n");
+    return 2;
+  }
+  long long names = 150000;
+  int fide_share = 30;
+  uint64_t seed = 1;
+  for (int i = 4; i + 1 < argc; i += 2) {
+    if (!std::strcmp(argv[i], "--names")) names = std::atoll(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--fide-share")) fide_share = std::atoi(argv[i + 1]);
+    if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
+  }
+  std::ifstream list(argv[2], std::ios::binary);
+  if (!list) {
+    std::perror(argv[2]);
+    return 1;
+  }
+  std::vector<list_player> players;
+  std::string line;
+  std::getline(list, line);  // the header
+  while (std::getline(list, line)) {
+    if (line.size() < 76) continue;
+    int64_t id = std::atoll(line.substr(0, 15).c_str());
+    std::string name = trimmed(line.substr(15, 61));
+    if (id > 0 && !name.empty() && plain_ascii(name)) players.push_back({id, name});
+  }
+  if (players.empty() || names < 1) {
+    std::fprintf(stderr, "batchpgn: no players in %s\n", argv[2]);
+    return 1;
+  }
+  rng r{seed * 0x9E3779B97F4A7C15ULL + 7};
+  std::vector<spelling> pool;
+  pool.reserve(static_cast<size_t>(names));
+  while (static_cast<long long>(pool.size()) < names) {
+    if (r.below(100) == 0) {
+      pool.push_back({made_up(r), 0});
+      continue;
+    }
+    const list_player& p = players[r.below(players.size())];
+    pool.push_back({p.name, p.id});
+    if (r.below(4) == 0 && static_cast<long long>(pool.size()) < names)
+      pool.push_back({variant(r, p.name), p.id});
+  }
+
+  std::ifstream in(argv[1], std::ios::binary);
+  std::ofstream out(argv[3], std::ios::binary);
+  if (!in || !out) {
+    std::perror(!in ? argv[1] : argv[3]);
+    return 1;
+  }
+  std::string fide_tags;
+  while (std::getline(in, line)) {
+    bool white = line.rfind("[White \"", 0) == 0, black = line.rfind("[Black \"", 0) == 0;
+    if (white || black) {
+      const char* side = white ? "White" : "Black";
+      if (r.below(200) == 0) {
+        out << '[' << side << " \"Anonymous\"]\n";
+        continue;
+      }
+      const spelling& s = pool[r.below(pool.size())];
+      out << '[' << side << " \"" << s.name << "\"]\n";
+      if (s.id != 0 && static_cast<int>(r.below(100)) < fide_share)
+        fide_tags += std::string("[") + side + "FIDE \"" + std::to_string(s.id) + "\"]\n";
+      continue;
+    }
+    if (line.rfind("[Result \"", 0) == 0) {  // the identifiers after the names
+      out << fide_tags;
+      fide_tags.clear();
+    }
+    out << line << '\n';
+  }
+  if (!out.flush()) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  return 0;
+}

@@ -1,0 +1,294 @@
+// Reading streams the file through the PGN reader into the table; writing
+// streams it again from the start to a new file, row by row, putting the
+// changed tag pairs of the rows set_tag touched in place of the old ones.
+#include "gamefile.h"
+
+#include "lines.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <system_error>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t COPY_BLOCK = size_t{1} << 20;
+
+struct file_closer {
+  void operator()(std::FILE* f) const {
+    if (f) std::fclose(f);
+  }
+};
+using file_ptr = std::unique_ptr<std::FILE, file_closer>;
+
+bool seek_to(std::FILE* f, uint64_t offset) {
+#ifdef _WIN32
+  return _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
+#else
+  return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Size and modification time of a regular file; false when it has none.
+bool file_identity(const std::string& path, uint64_t& size, int64_t& write_time) {
+  std::error_code ec;
+  size = fs::file_size(path, ec);
+  if (ec) return false;
+  auto time = fs::last_write_time(path, ec);
+  if (ec) return false;
+  write_time = static_cast<int64_t>(time.time_since_epoch().count());
+  return true;
+}
+
+// What patch_tags needs for one game, kept from game to game.
+struct patch_scratch {
+  struct span {
+    size_t begin, end;
+  };
+  std::vector<pgn_tag> pairs;  // the tags of the section, in file order
+  std::vector<span> spans;     // where each stands in the section
+  std::vector<pgn_tag_pair> line_pairs;
+  std::vector<int32_t> slots;
+  std::vector<char> in_file;  // by slot: the tag stands in the section
+  std::string message;
+};
+
+// True when the plug-in's value `now` is what the file's `value` shows it.
+bool shows(std::string_view now, std::string_view value, text_encoding encoding) {
+  if (encoding != text_encoding::utf8 || is_ascii(value)) return now == value;
+  return now == utf8_to_cp1251(value);
+}
+
+// Appends to `out` the tag section `region` of row `row` with the pairs
+// whose values the plug-in changed rewritten, and the tags it added after
+// the last tag line.
+void patch_tags(const gametable& table, int32_t row, std::string_view region, patch_scratch& s,
+                std::string& out) {
+  s.pairs.clear();
+  s.spans.clear();
+  std::string_view brk;
+  for (size_t pos = 0; pos < region.size();) {
+    auto [cut, next] = cut_line(region, pos);
+    if (brk.empty() && next > cut) brk = region.substr(cut, next - cut);
+    std::string_view line = region.substr(pos, cut - pos);
+    size_t first = line.find_first_not_of(" \t\v\f");
+    bool repaired;
+    s.line_pairs.clear();
+    if (first != std::string_view::npos && line[first] == '[' &&
+        parse_tag_line(line, s.line_pairs, repaired, s.message)) {
+      for (pgn_tag_pair& p : s.line_pairs) {
+        s.pairs.push_back(std::move(p.tag));
+        s.spans.push_back({pos + p.begin, pos + p.end});
+      }
+    }
+    pos = next;
+  }
+  s.slots.resize(s.pairs.size());
+  tag_slots(s.pairs.data(), s.pairs.size(), s.slots.data());
+
+  const TTagSlot* tags = table.games[row].tags;
+  size_t count = static_cast<size_t>(dyn_length(tags));
+  s.in_file.assign(count, 0);
+  size_t cursor = 0;
+  for (size_t k = 0; k < s.pairs.size(); ++k) {
+    size_t slot = static_cast<size_t>(s.slots[k]);
+    if (slot >= count) continue;
+    s.in_file[slot] = 1;
+    std::string_view now = host_text(tags[slot].value);
+    if (shows(now, s.pairs[k].value, table.encoding)) continue;
+    out.append(region.substr(cursor, s.spans[k].begin - cursor));
+    out += format_tag_pair(s.pairs[k].name, cp1251_to_file_text(now, table.encoding));
+    cursor = s.spans[k].end;
+  }
+  out.append(region.substr(cursor));
+
+  std::string_view newline = brk.empty() ? std::string_view(table.newline) : brk;
+  bool added = false;
+  for (size_t slot = 0; slot < count; ++slot) {
+    if (s.in_file[slot]) continue;
+    std::string_view now = host_text(tags[slot].value);
+    if (slot < ROSTER_SLOTS && now == unknown_values[slot]) continue;
+    if (!added && !out.empty() && out.back() != '\n' && out.back() != '\r') out += newline;
+    added = true;
+    out += format_tag_pair(cp1251_to_file_text(host_text(tags[slot].name), table.encoding),
+                           cp1251_to_file_text(now, table.encoding));
+    out += newline;
+  }
+  if (added && region.empty())
+    out += newline;  // a game without tags: a blank line before its moves
+}
+
+}  // namespace
+
+bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
+                     gamefile& file, std::string& message) {
+  std::error_code ec;
+  fs::file_status status = fs::status(path, ec);
+  if (!ec && fs::is_directory(status)) {
+    message = path + ": is a folder, not a PGN file";
+    return false;
+  }
+  if (!ec && fs::exists(status) && !fs::is_regular_file(status)) {
+    message = path +
+              ": not a regular file (a device, a pipe or a socket); PGN is read only from "
+              "regular files";
+    return false;
+  }
+  file_ptr in(std::fopen(path.c_str(), "rb"));
+  if (!in) {
+    message = path + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  gamefile read;
+  read.path = path;
+  if (!file_identity(path, read.size, read.write_time)) {
+    message = path + ": cannot read its size and time";
+    return false;
+  }
+
+  pgn_source source;
+  source.read = [&](char* buffer, size_t size) -> long long {
+    size_t got = std::fread(buffer, 1, size, in.get());
+    if (got < size && std::ferror(in.get())) return -1;
+    return static_cast<long long>(got);
+  };
+  source.seek = [&](uint64_t offset) { return seek_to(in.get(), offset); };
+  gametable fresh;
+  begin_loading(fresh);
+  pgn_handlers handlers;
+  handlers.game = [&](const pgn_game& game) { add_game(fresh, game); };
+  handlers.skipped = [&](const pgn_skipped& skipped) {
+    ++read.skipped;
+    if (options.warnings)
+      *options.warnings << path << ":" << skipped.line << ": " << skipped.reason
+                        << "; the stretch is kept as it stands and not shown to the plug-in\n";
+  };
+  pgn_text_info info;
+  pgn_error error;
+  if (!read_pgn(source, options.strict, handlers, info, error)) {
+    clear_games(fresh);
+    message =
+        path + ":" + (error.line > 0 ? std::to_string(error.line) + ":" : "") + " " + error.message;
+    return false;
+  }
+  if (read.skipped > 0 && options.warnings)
+    *options.warnings << path << ": " << read.skipped
+                      << (read.skipped == 1 ? " stretch is not read as a game"
+                                            : " stretches are not read as games")
+                      << " and will be written back unchanged\n";
+  finish_loading(
+      fresh,
+      options.encoding == text_encoding::automatic ? detected_encoding(info) : options.encoding,
+      info.newline);
+
+  int32_t current = table.current;
+  clear_games(table);
+  table = std::move(fresh);
+  table.current = current;
+  file = std::move(read);
+  return true;
+}
+
+bool write_games_file(gametable& table, gamefile& file, const std::string& target,
+                      std::string& message) {
+  uint64_t size = 0;
+  int64_t write_time = 0;
+  if (!file_identity(file.path, size, write_time) || size != file.size ||
+      write_time != file.write_time) {
+    message = file.path + ": the file changed since it was opened; open it again to save";
+    return false;
+  }
+  std::error_code ec;
+  bool same_file = fs::exists(target, ec) && fs::equivalent(target, file.path, ec);
+  file_ptr in(std::fopen(file.path.c_str(), "rb"));
+  if (!in) {
+    message = file.path + ": cannot open: " + std::strerror(errno);
+    return false;
+  }
+  const std::string temp = target + ".borvin-new";
+  file_ptr out(std::fopen(temp.c_str(), "wb"));
+  if (!out) {
+    message = temp + ": cannot create: " + std::strerror(errno);
+    return false;
+  }
+  std::vector<char> block(COPY_BLOCK);
+  uint64_t pos = 0;
+  bool ok = true;
+  // Copies the source up to `limit` (to its end for UINT64_MAX).
+  auto copy_to = [&](uint64_t limit) {
+    while (ok && pos < limit) {
+      size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), limit - pos));
+      size_t got = std::fread(block.data(), 1, want, in.get());
+      if (got > 0 && std::fwrite(block.data(), 1, got, out.get()) != got) ok = false;
+      pos += got;
+      if (got < want) {
+        if (limit != UINT64_MAX || std::ferror(in.get())) ok = false;
+        return;
+      }
+    }
+  };
+
+  int32_t count = game_count(table);
+  std::vector<uint64_t> new_offsets;
+  std::vector<uint32_t> new_lengths;
+  if (same_file) {
+    new_offsets.reserve(static_cast<size_t>(count));
+    new_lengths = table.tag_lengths;
+  }
+  int64_t shift = 0;  // bytes written minus bytes read so far
+  std::string region, patched;
+  patch_scratch scratch;
+  for (int32_t row = 0; row < count && ok; ++row) {
+    size_t r = static_cast<size_t>(row);
+    if (same_file) new_offsets.push_back(table.offsets[r] + static_cast<uint64_t>(shift));
+    if (!table.touched[r]) continue;
+    copy_to(table.offsets[r]);
+    region.resize(table.tag_lengths[r]);
+    if (!ok || std::fread(region.data(), 1, region.size(), in.get()) != region.size()) {
+      ok = false;
+      break;
+    }
+    pos += region.size();
+    patched.clear();
+    patch_tags(table, row, region, scratch, patched);
+    if (std::fwrite(patched.data(), 1, patched.size(), out.get()) != patched.size()) ok = false;
+    shift += static_cast<int64_t>(patched.size()) - static_cast<int64_t>(region.size());
+    if (same_file) new_lengths[r] = static_cast<uint32_t>(patched.size());
+  }
+  copy_to(UINT64_MAX);
+  if (ok && pos != file.size) ok = false;
+  in.reset();
+  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) ok = false;
+  if (std::fclose(out.release()) != 0) ok = false;
+  if (!ok) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    message = target + ": cannot write the games (" + file.path +
+              " could not be read back whole, or the disk refused the new file)";
+    return false;
+  }
+  fs::file_status old = fs::status(target, ec);
+  if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
+  fs::rename(temp, target, ec);
+  if (ec) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    message = target + ": cannot replace: " + ec.message();
+    return false;
+  }
+  if (same_file) {
+    // The new file is the source now.
+    table.offsets = std::move(new_offsets);
+    table.tag_lengths = std::move(new_lengths);
+    table.touched.assign(table.touched.size(), false);
+    file_identity(file.path, file.size, file.write_time);
+  }
+  table.changed = false;
+  return true;
+}

@@ -1,0 +1,44 @@
+// A PGN file and the game table: reading the file's games into the table
+// and writing the table back. Writing copies the file as it stands and
+// rewrites only the tag pairs the plug-in changed, so nothing else of the
+// file changes: movetext, comments, stretches that are not games, line
+// breaks, the byte-order mark.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "games.h"
+#include "textcode.h"
+
+struct gamefile_options {
+  bool strict = false;  // a stretch that is not a game rejects the file
+  text_encoding encoding = text_encoding::automatic;
+  std::ostream* warnings = nullptr;  // one line per skipped stretch, then a count; null: quiet
+};
+
+// The file a table was read from, to write it back.
+struct gamefile {
+  std::string path;
+  uint64_t size = 0;       // when it was read
+  int64_t write_time = 0;  // when it was read, in the file system's clock
+  int64_t skipped = 0;     // stretches that are not games
+};
+
+// Reads the PGN file at `path` into `table` (the current game number is
+// kept). The encoding, unless forced, is UTF-8 when the file starts with a
+// byte-order mark or its non-ASCII tag values are all UTF-8, else
+// Windows-1251. A file that is not a regular file is refused. False with
+// `message` set to "PATH: reason" or "PATH:LINE: reason" on failure; the
+// table is then unchanged.
+bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
+                     gamefile& file, std::string& message);
+
+// Writes the games of `table`, read from `file`, to `target`: a complete new
+// file beside it (TARGET.borvin-new), renamed over it when complete. The
+// source must be as it was when read. When `target` is the source itself,
+// the table and `file` then describe the new file. False with `message` set
+// on failure; the target is then unchanged.
+bool write_games_file(gametable& table, gamefile& file, const std::string& target,
+                      std::string& message);

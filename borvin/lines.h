@@ -1,0 +1,58 @@
+// Text cut into lines at LF, CR LF or a lone CR, read through a buffer of
+// fixed size, so a text of any size and any line length is read in
+// constant memory: a line longer than the buffer arrives in pieces.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+struct pgn_source;
+
+// Size of a line_reader's buffer: the longest line that arrives whole.
+constexpr size_t LINE_BUFFER_SIZE = size_t{1} << 20;
+
+// One line, or one piece of a line longer than the buffer.
+struct text_line {
+  std::string_view text;   // without its line break
+  std::string_view brk;    // "\n", "\r\n", "\r", or "" at the end of the text or of a piece
+  uint64_t offset = 0;     // of the first byte of `text`
+  bool continued = false;  // a later piece of a long line
+  bool complete = true;    // the line ends with this piece
+};
+
+// Reads lines from `source` through `buffer`; the caller sets `source` and
+// sizes `buffer` (LINE_BUFFER_SIZE bytes; the pieces of a long line are that long).
+struct line_reader {
+  const pgn_source* source = nullptr;
+  std::vector<char> buffer;
+  size_t begin = 0, end = 0;  // unread bytes
+  uint64_t base = 0;          // offset of buffer[0] in the text
+  bool at_end = false;
+  bool in_line = false;  // the last piece did not end its line
+  int64_t line_no = 0;   // line of the last piece returned
+};
+
+// Makes `r` read from `offset` of its source on, counting lines from
+// `line_no` + 1; the source must stand at `offset`.
+void start_reading(line_reader& r, uint64_t offset, int64_t line_no);
+
+// Moves the unread bytes to the front of the buffer and reads until it is
+// full or the source ends; false on a read failure.
+bool fill_buffer(line_reader& r);
+
+// The next line or piece; false at the end of the text or on a read failure
+// (then `failed` is set). `line` points into the buffer until the next call.
+bool next_line(line_reader& r, text_line& line, bool& failed);
+
+// Offset of the first `a` or `b` in `text` from `pos`, or its size.
+size_t first_of_two(std::string_view text, size_t pos, char a, char b);
+
+// Where the line of `text` that starts at `pos` ends (`cut`) and where the
+// next one starts (`next`, past its LF, CR LF or CR).
+struct line_cut {
+  size_t cut = 0;
+  size_t next = 0;
+};
+line_cut cut_line(std::string_view text, size_t pos);

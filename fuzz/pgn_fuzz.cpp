@@ -1,0 +1,51 @@
+// A PGN file of any content read by the host (not strict): written back
+// unchanged it is the same file byte for byte; with a tag set in every game
+// it reads back as the same number of games, each with that tag.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+
+#include "fuzz_support.h"
+#include "gamefile.h"
+#include "games.h"
+
+namespace {
+
+std::string file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::filesystem::path in = fuzz_home() / "in.pgn";
+  const std::filesystem::path out = fuzz_home() / "out.pgn";
+  write_fuzz_file("in.pgn", data, size);
+  std::ostringstream warnings;
+  gamefile_options options;
+  options.warnings = &warnings;
+  gametable table;
+  gamefile file;
+  std::string message;
+  if (!read_games_file(in.string(), options, table, file, message)) return 0;
+  const int32_t games = game_count(table);
+
+  FUZZ_CHECK(write_games_file(table, file, out.string(), message));
+  FUZZ_CHECK(file_bytes(out) == std::string(reinterpret_cast<const char*>(data), size));
+
+  for (int32_t row = 0; row < games; ++row) FUZZ_CHECK(set_tag(table, row, "WhiteFIDE", "4711"));
+  FUZZ_CHECK(write_games_file(table, file, out.string(), message));
+  gametable again;
+  gamefile again_file;
+  FUZZ_CHECK(read_games_file(out.string(), options, again, again_file, message));
+  FUZZ_CHECK(game_count(again) == games);
+  for (int32_t row = 0; row < games; ++row)
+    FUZZ_CHECK(tag_value(again, row, "WhiteFIDE") == "4711");
+  clear_games(again);
+  clear_games(table);
+  return 0;
+}
