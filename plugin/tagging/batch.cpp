@@ -10,6 +10,7 @@
 #include "shell/usermsg.h"
 #include "tagging/resolve.h"
 #include "windows/plsearchwnd.h"
+#include "windows/plstatwnd.h"
 
 std::vector<tplname> plnames;
 int32_t plnames_pos = 0;
@@ -163,6 +164,21 @@ void merge_found_positions(const std::vector<int32_t>& positions) {
                              [](const tsearchres& c) { return c.score <= 2; });
     searchres.insert(good.base(), tsearchres{v, 2});
   }
+}
+
+void tag_all_games() {
+  // A batch started from within a running one (from a window that its
+  // search window lets through) would rebuild plnames under the step that
+  // is waiting: there is one batch at a time.
+  static bool running = false;
+  if (running) return;
+  running = true;
+  struct end_of_run {
+    ~end_of_run() { running = false; }
+  } end;
+  ensure_players_loaded();
+  collect_plnames();
+  show_batch_window(host_main_window());
 }
 
 void collect_plnames() {

@@ -54,7 +54,8 @@ enum step_code : uint8_t {
 
 // The command: loads the player list when it is empty (whatever the outcome),
 // collects the names and runs the progress window over the host main window;
-// returns when the batch has ended. Shows nothing afterwards.
+// returns when the batch has ended. Shows nothing afterwards. Does nothing
+// while a batch is running.
 void tag_all_games();
 
 // Rebuilds plnames from every game of the game table. Names that begin with

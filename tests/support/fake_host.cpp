@@ -276,6 +276,22 @@ INT fake_host::run_window(const modal_window_call& call, const std::function<voi
   return result;
 }
 
+void fake_host::dispatch_waiting() {
+  MSG msg = {};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool fake_host::next_tick() {
+  DWORD wait = 0;
+  if (!winapi_time_to_next_timer(&wait)) return false;
+  winapi_advance_clock(wait);
+  dispatch_waiting();
+  return true;
+}
+
 fake_host& fake_host::current() {
   if (!active) throw std::logic_error("no fake host");
   return *active;

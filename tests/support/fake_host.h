@@ -120,6 +120,12 @@ struct fake_host {
   // Windows may nest (a window opened by `user`'s actions on another); each
   // has its own result, and the outer one's is restored when the inner ends.
   INT run_window(const modal_window_call& call, const std::function<void(HWND)>& user);
+  // The host's message loop while plug-in windows run: dispatches every
+  // message waiting now, without moving winapi's clock.
+  void dispatch_waiting();
+  // Moves winapi's clock on to the next timer and dispatches what is waiting
+  // then (that timer's WM_TIMER among it). False when no timer is set.
+  bool next_tick();
   // Whether the running window has stored its result.
   bool window_ended() const { return result_cell != NO_RESULT; }
   static constexpr INT NO_RESULT = INT32_MIN;
