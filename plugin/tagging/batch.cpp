@@ -2,8 +2,10 @@
 #include "tagging/batch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 
 #include "host/hostapi.h"
 #include "playerlist/namesearch.h"
@@ -62,13 +64,43 @@ void load_place(const tplnitem& place, tplay_info& info) {
   info.name = std::move(name);
 }
 
+// The list's players by identifier, for the many lookups of one batch run
+// (a scan of the list per identifier would cost a run hours on a large
+// database). Built on first use after each collection; as a safety net a
+// change of the list's size or storage is noticed too.
+struct identifier_index {
+  const fideitem* list = nullptr;
+  size_t size = 0;
+  bool built = false;
+  std::vector<std::pair<int32_t, int32_t>> players;  // (identifier, position), ascending
+};
+
+identifier_index id_index;
+
+// Position of the first player of the list (in list order) with identifier
+// `id`, or -1.
+int32_t position_by_id(int32_t id) {
+  if (!id_index.built || id_index.list != fideitems.data() || id_index.size != fideitems.size()) {
+    id_index.players.clear();
+    id_index.players.reserve(fideitems.size());
+    for (size_t i = 0; i < fideitems.size(); ++i) {
+      id_index.players.emplace_back(fideitems[i].fide_id, static_cast<int32_t>(i));
+    }
+    std::sort(id_index.players.begin(), id_index.players.end());
+    id_index.list = fideitems.data();
+    id_index.size = fideitems.size();
+    id_index.built = true;
+  }
+  auto at = std::lower_bound(id_index.players.begin(), id_index.players.end(),
+                             std::pair<int32_t, int32_t>(id, INT32_MIN));
+  return at != id_index.players.end() && at->first == id ? at->second : -1;
+}
+
 // The players that the places of one name name by identifier, in the order
-// found, and the identifiers the list does not hold.
+// found.
 struct identified_players {
   std::vector<int32_t> ids;
   std::vector<int32_t> positions;  // in fideitems, parallel to ids
-  std::vector<int32_t> unknown_ids;
-  fideitem scratch;
 
   // Position in fideitems of the place's player, or -1 when the list has no
   // player with its identifier.
@@ -78,12 +110,8 @@ struct identified_players {
     if (auto it = std::find(ids.begin(), ids.end(), id); it != ids.end()) {
       return positions[static_cast<size_t>(it - ids.begin())];
     }
-    if (std::find(unknown_ids.begin(), unknown_ids.end(), id) != unknown_ids.end()) return -1;
-    int32_t position = -1;
-    if (!find_by_fide_id_at(id, scratch, position)) {
-      unknown_ids.push_back(id);
-      return -1;
-    }
+    const int32_t position = position_by_id(id);
+    if (position < 0) return -1;
     ids.push_back(id);
     positions.push_back(position);
     return position;
@@ -183,6 +211,7 @@ void tag_all_games() {
 
 void collect_plnames() {
   plnames.clear();
+  id_index = identifier_index{};
   // Entry of each name seen, keyed by views into host memory: the table does
   // not change while collecting. Sorting once at the end keeps the cost of a
   // new name constant however many names there are.

@@ -320,6 +320,17 @@ TEST_F(BatchStepTest, PlacesWithAnIdentifierAreCompletedWithoutSearching) {
   }
 }
 
+TEST_F(BatchStepTest, AnIdentifierNamesTheFirstPlayerWithItInTheListOfThatRun) {
+  const std::vector<fake_game> games = {{"Per", "x", {{"WhiteFIDE", "7"}}}};
+  use_players({make_player("Moe, Per", 7, 2000), make_player("Moe, Pal", 7, 2100)});
+  EXPECT_EQ(step(games, "Per"), step_added);
+  EXPECT_EQ(writes(), (std::vector<std::string>{"0 WhiteElo=2000"}));
+  // The next run looks identifiers up in the list as it is then.
+  use_players({make_player("Lie, Erik", 8, 1900), make_player("Moe, Per", 7, 2200)});
+  EXPECT_EQ(step(games, "Per"), step_added);
+  EXPECT_EQ(writes(), (std::vector<std::string>{"0 WhiteElo=2200"}));
+}
+
 TEST_F(BatchStepTest, AClearWinnerIsWrittenIntoEveryPlaceWithoutAnIdentifier) {
   const std::vector<fake_game> games = {
       {"Lie, E.", "Lie, Erik"},
