@@ -4,7 +4,7 @@
 #include <cstring>
 #include <map>
 
-#include "services.h"
+#include "modal.h"
 
 namespace {
 
@@ -65,19 +65,7 @@ void OnPaint(HWND wnd) {
   GetClientRect(wnd, &r);
   fill(dc, r, f.frame);
   fill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.face);
-  HFONT font = CreateFontIndirectA(static_cast<const LOGFONTA*>(appearance_value(37)));
-  HGDIOBJ old_font = SelectObject(dc, font);
-  wstr caption = caption_of(wnd);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, caption.data(), static_cast<int>(caption.size()), &size);
-  int old_mode = SetBkMode(dc, TRANSPARENT);
-  COLORREF old_colour = SetTextColor(dc, f.text);
-  TextOutW(dc, (r.right - r.left - size.cx) / 2, (r.bottom - r.top - size.cy) / 2, caption.data(),
-           static_cast<int>(caption.size()));
-  SetTextColor(dc, old_colour);
-  SetBkMode(dc, old_mode);
-  SelectObject(dc, old_font);
-  DeleteObject(font);
+  draw_host_text(dc, 37, caption_of(wnd), f.text, r, true);
   EndPaint(wnd, &ps);
 }
 
@@ -92,7 +80,7 @@ void OnButton(HWND wnd, bool down, LPARAM lparam) {
   if (down || !was_pressed) return;
   RECT r{};
   GetClientRect(wnd, &r);
-  int x = GET_X_LPARAM(lparam), y = GET_Y_LPARAM(lparam);
+  int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
   if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;
   if (TCommandProc proc = it->second.button->proc) proc();
 }
@@ -154,22 +142,27 @@ void register_button(TButInf* button, LPCWSTR caption) {
   InvalidateRect(button->handle, nullptr, TRUE);
 }
 
+namespace {
+
+struct button_search {
+  wstr_view caption;
+  HWND found;
+};
+
+BOOL CALLBACK match_button(HWND child, LPARAM lparam) {
+  auto* s = reinterpret_cast<button_search*>(lparam);
+  WCHAR name[16];
+  if (GetClassNameW(child, name, 16) != 4 || wstr_view(name) != BUTTON_CLASS) return TRUE;
+  if (caption_of(child) != s->caption) return TRUE;
+  s->found = child;
+  return FALSE;
+}
+
+}  // namespace
+
 HWND find_button(HWND parent, wstr_view caption) {
-  struct search {
-    wstr_view caption;
-    HWND found;
-  } s{caption, nullptr};
-  EnumChildWindows(
-      parent,
-      [](HWND child, LPARAM lparam) -> BOOL {
-        auto* s = reinterpret_cast<search*>(lparam);
-        WCHAR name[16];
-        if (GetClassNameW(child, name, 16) != 4 || wstr_view(name) != BUTTON_CLASS) return TRUE;
-        if (caption_of(child) != s->caption) return TRUE;
-        s->found = child;
-        return FALSE;
-      },
-      reinterpret_cast<LPARAM>(&s));
+  button_search s{caption, nullptr};
+  EnumChildWindows(parent, match_button, reinterpret_cast<LPARAM>(&s));
   return s.found;
 }
 

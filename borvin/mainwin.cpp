@@ -118,6 +118,14 @@ std::vector<menu_item> menu_items(HMENU menu) {
   return items;
 }
 
+int find_menu_item(HMENU menu, wstr_view caption) {
+  std::vector<menu_item> items = menu_items(menu);
+  for (size_t i = 0; i < items.size(); ++i)
+    if (!items[i].separator && !items[i].popup && items[i].caption == caption)
+      return static_cast<int>(i);
+  return -1;
+}
+
 void right_button_release() {
   if (!main_wnd) return;
   // The mouse is where the button goes up: a window the command opens near

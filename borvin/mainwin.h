@@ -39,6 +39,10 @@ HMENU player_submenu();
 // The items of `menu` by position.
 std::vector<menu_item> menu_items(HMENU menu);
 
+// The position of the first command item of `menu` captioned `caption`;
+// -1 when there is none.
+int find_menu_item(HMENU menu, wstr_view caption);
+
 // A right-button release over the main window, as the user makes it.
 void right_button_release();
 

@@ -146,19 +146,8 @@ void paint_plugin_frame(HWND wnd, HDC dc) {
   FillRect(dc, &band, band_brush);
   DeleteObject(band_brush);
 
-  HFONT font = CreateFontIndirectA(static_cast<const LOGFONTA*>(appearance_value(39)));
-  HGDIOBJ old_font = SelectObject(dc, font);
-  wstr caption = window_caption(wnd);
-  SIZE size{};
-  GetTextExtentPoint32W(dc, caption.data(), static_cast<int>(caption.size()), &size);
-  int old_mode = SetBkMode(dc, TRANSPARENT);
-  COLORREF old_colour = SetTextColor(dc, RGB(0, 0, 0));
-  TextOutW(dc, value(22), band.top + (band.bottom - band.top - size.cy) / 2, caption.data(),
-           static_cast<int>(caption.size()));
-  SetTextColor(dc, old_colour);
-  SetBkMode(dc, old_mode);
-  SelectObject(dc, old_font);
-  DeleteObject(font);
+  draw_host_text(dc, 39, window_caption(wnd), RGB(0, 0, 0),
+                 RECT{value(22), band.top, band.right, band.bottom}, false);
 
   HPEN pen = CreatePen(PS_SOLID, 1, *static_cast<const COLORREF*>(appearance_value(49)));
   HGDIOBJ old_pen = SelectObject(dc, pen);
@@ -171,6 +160,23 @@ void paint_plugin_frame(HWND wnd, HDC dc) {
   MoveToEx(dc, old_pos.x, old_pos.y, nullptr);
   SelectObject(dc, old_pen);
   DeleteObject(pen);
+}
+
+void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, const RECT& box,
+                    bool centre) {
+  HFONT font = CreateFontIndirectA(static_cast<const LOGFONTA*>(appearance_value(font_value)));
+  HGDIOBJ old_font = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size);
+  int old_mode = SetBkMode(dc, TRANSPARENT);
+  COLORREF old_colour = SetTextColor(dc, colour);
+  int x = centre ? box.left + (box.right - box.left - size.cx) / 2 : box.left;
+  TextOutW(dc, x, box.top + (box.bottom - box.top - size.cy) / 2, text.data(),
+           static_cast<int>(text.size()));
+  SetTextColor(dc, old_colour);
+  SetBkMode(dc, old_mode);
+  SelectObject(dc, old_font);
+  DeleteObject(font);
 }
 
 void set_window_end_hook(window_end_hook hook) {

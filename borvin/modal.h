@@ -34,6 +34,12 @@ LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 // (the band lies in the top inset, host value 20).
 void paint_plugin_frame(HWND wnd, HDC dc);
 
+// Draws `text` transparent in `colour` and in the host font of appearance
+// value `font_value` (37 text, 39 caption), centred vertically in `box`,
+// and horizontally too when `centre` (else from its left edge).
+void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, const RECT& box,
+                    bool centre);
+
 // Called when a plug-in window's loop has ended, before the window is
 // destroyed (it is still the innermost open window); null: none.
 using window_end_hook = void (*)(HWND wnd);

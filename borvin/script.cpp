@@ -139,11 +139,7 @@ bool act_choose(script_context& ctx, std::string_view arg, std::string& message)
   }
   int32_t position;
   if (!parse_number(arg, position)) {
-    std::vector<menu_item> items = menu_items(submenu);
-    wstr caption = utf8_to_utf16(arg);
-    position = -1;
-    for (size_t i = 0; i < items.size() && position < 0; ++i)
-      if (!items[i].separator && items[i].caption == caption) position = static_cast<int32_t>(i);
+    position = find_menu_item(submenu, utf8_to_utf16(arg));
     if (position < 0) {
       message = "choose: the submenu has no item \"" + std::string(arg) + "\"";
       return false;

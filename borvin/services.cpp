@@ -383,8 +383,8 @@ std::vector<host_message> take_messages() {
 }
 
 void set_tag_observer(tag_observer observer) {
+  if (observer && !tag_watch) tag_service_time = {};
   tag_watch = observer;
-  tag_service_time = {};
 }
 
 double watched_tag_seconds() {

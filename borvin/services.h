@@ -68,8 +68,8 @@ std::vector<host_message> take_messages();
 // row and the tag's name; null: nobody watches. Default: none.
 using tag_observer = void (*)(INT row, const char* tag);
 void set_tag_observer(tag_observer observer);
-// Seconds spent in host service 10014 while an observer watched, since it
-// was set.
+// Seconds spent in host service 10014 while an observer watched, counted
+// from when an observer was set after none; kept when it is taken away.
 double watched_tag_seconds();
 
 // Number of times the plug-in reported changed tags (host service 52).

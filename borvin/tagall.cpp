@@ -72,10 +72,10 @@ std::string progress_line(const window_view& view) {
 
 // Shows the batch window as it is now: on the terminal at most every 100
 // ms, drawn in place; otherwise a line on stderr at most once a second.
-void show_progress(HWND wnd, bool now) {
+void show_progress(HWND wnd) {
   auto elapsed = steady::now() - batch.last_shown;
-  if (!now && elapsed < (batch.on_terminal ? std::chrono::milliseconds(100)
-                                           : std::chrono::milliseconds(1000)))
+  if (elapsed <
+      (batch.on_terminal ? std::chrono::milliseconds(100) : std::chrono::milliseconds(1000)))
     return;
   batch.last_shown = steady::now();
   if (batch.on_terminal)
@@ -179,7 +179,7 @@ bool batch_idle() {
       return true;
     }
   }
-  show_progress(top, false);
+  show_progress(top);
   return wait_for_timer();
 }
 
@@ -234,11 +234,7 @@ double seconds_between(steady::time_point a, steady::time_point b) {
 int run_batch(const tag_all_request& request, steady::time_point started, steady::time_point read,
               steady::time_point plugin_started) {
   right_button_release();
-  std::vector<menu_item> items = menu_items(player_submenu());
-  int position = -1;
-  for (size_t i = 0; i < items.size() && position < 0; ++i)
-    if (!items[i].separator && !items[i].popup && items[i].caption == ALL_PLAYERS_ITEM)
-      position = static_cast<int>(i);
+  int position = find_menu_item(player_submenu(), ALL_PLAYERS_ITEM);
   if (position < 0)
     return fail("the plug-in's submenu has no item \"" + utf16_to_utf8(ALL_PLAYERS_ITEM) + "\"");
 

@@ -60,11 +60,7 @@ int run_item(const tag_request& request) {
                 std::to_string(dyn_length(host_games.map)) + ")");
   right_button_release();
   wstr caption = item_caption(request.side, row);
-  std::vector<menu_item> items = menu_items(player_submenu());
-  int position = -1;
-  for (size_t i = 0; i < items.size() && position < 0; ++i)
-    if (!items[i].separator && !items[i].popup && items[i].caption == caption)
-      position = static_cast<int>(i);
+  int position = find_menu_item(player_submenu(), caption);
   if (position < 0)
     return fail("the plug-in's submenu has no item \"" + utf16_to_utf8(caption) + "\"");
 

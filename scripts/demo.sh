@@ -21,4 +21,4 @@ echo "   (ambiguous names take the best candidate: --ambiguous first)"
 echo
 echo "== The tags of the first four games"
 awk '/^\[/ { print; shown = 1; next } shown && /^$/ { if (++games == 4) exit; print ""; shown = 0 }' \
-  "$out" | iconv -f cp1251 -t utf-8
+  "$out"

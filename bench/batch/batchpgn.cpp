@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iostream>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -126,17 +127,27 @@ int main(int argc, char** argv) {
     return 1;
   }
   rng r{seed * 0x9E3779B97F4A7C15ULL + 7};
+  // N distinct spellings: many players of a list share their names, and a
+  // spelling met again is not added twice.
   std::vector<spelling> pool;
+  std::unordered_set<std::string> spelt;
   pool.reserve(static_cast<size_t>(names));
-  while (static_cast<long long>(pool.size()) < names) {
+  auto add = [&](std::string name, int64_t id) {
+    if (static_cast<long long>(pool.size()) < names && spelt.insert(name).second)
+      pool.push_back({std::move(name), id});
+  };
+  for (long long tries = 0; static_cast<long long>(pool.size()) < names; ++tries) {
+    if (tries > names * 20) {
+      std::fprintf(stderr, "batchpgn: %s has too few distinct names\n", argv[2]);
+      return 1;
+    }
     if (r.below(100) == 0) {
-      pool.push_back({made_up(r), 0});
+      add(made_up(r), 0);
       continue;
     }
     const list_player& p = players[r.below(players.size())];
-    pool.push_back({p.name, p.id});
-    if (r.below(4) == 0 && static_cast<long long>(pool.size()) < names)
-      pool.push_back({variant(r, p.name), p.id});
+    add(p.name, p.id);
+    if (r.below(4) == 0) add(variant(r, p.name), p.id);
   }
 
   std::ifstream in(argv[1], std::ios::binary);

@@ -1,14 +1,17 @@
 // Whole-job timings of the player list on a generated full-size rating list,
-// measured in one run against the system's own tools on the same file:
+// measured in one run against what the machine needs for the same data:
 //   import (read, sort, write players.dat)  vs  wc -l LIST
-//   load_players of that players.dat        vs  cat players.dat
-// and the peak memory of a process that has loaded the list, against the size
-// of players.dat; then what the machine charges for the unavoidable parts
-// (fresh memory, 2048-byte block I/O). The load is measured in a child
-// process (this program started again with --load-only), so the import's
-// memory does not count.
+//   load_players of that players.dat        vs  players.dat read into one
+//                                               fresh block (its page faults
+//                                               included)
+// the peak memory of a process that has loaded the list, against the size of
+// players.dat, and the name index's build time and memory on that list; then
+// what the machine charges for the unavoidable parts (fresh memory, block
+// I/O). The load and the floor are measured in child processes (this program
+// started again with --load-only / --read-only), so that each starts fresh
+// and the import's memory does not count.
 //
-//   playerlist_bench [--players N] [--seed S] [--dir DIR] [--repeat R] [--keep]
+//   playerlist_bench [--players N] [--seed S] [--dir DIR [--reuse]] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
 #include <windows.h>
 #include <winapi_ext.h>
@@ -19,13 +22,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "genlist.h"
-#include "playerlist/btfile.h"
 #include "playerlist/fidelist.h"
+#include "playerlist/nameindex.h"
 #include "playerlist/ratinglist.h"
 
 namespace fs = std::filesystem;
@@ -78,15 +82,67 @@ std::string windows_path(const fs::path& p) {
   return winapi_to_windows_path(fs::absolute(p).string());
 }
 
-// Child mode: load players.dat once and report the time and the memory.
+std::string shell_quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// Child mode: load players.dat once and report the time and the memory,
+// then build the name index (both parts) and report what it cost.
 int load_only(const std::string& path) {
   int64_t before = peak_memory();
   auto start = clock_type::now();
   load_players(windows_path(path));
   double elapsed = seconds_since(start);
-  std::printf("%.6f %lld %lld %zu\n", elapsed, static_cast<long long>(before),
-              static_cast<long long>(peak_memory()), fideitems.size());
+  int64_t loaded = peak_memory();
+  size_t list_bytes = players_memory();
+  build_name_index(false);
+  build_name_index(true);
+  name_index_info index = name_index_state();
+  std::printf("%.6f %lld %lld %zu %zu %.3f %zu %.3f %zu %lld\n", elapsed,
+              static_cast<long long>(before), static_cast<long long>(loaded), fideitems.size(),
+              list_bytes, index.word_build_ms, index.word_bytes, index.substring_build_ms,
+              index.substring_bytes, static_cast<long long>(peak_memory()));
   return 0;
+}
+
+// Child mode: the load's floor. Reads the whole of players.dat into one
+// block of fresh memory through the Windows file functions, in one call.
+int read_only(const std::string& path) {
+  auto start = clock_type::now();
+  HANDLE file = CreateFileA(windows_path(path).c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return 1;
+  DWORD size = GetFileSize(file, nullptr);
+  std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(size);
+  DWORD got = 0;
+  BOOL ok = ReadFile(file, block.get(), size, &got, nullptr);
+  CloseHandle(file);
+  double elapsed = seconds_since(start);
+  if (!ok || got != size) return 1;
+  volatile char sink = block[size / 2];
+  (void)sink;
+  std::printf("%.6f\n", elapsed);
+  return 0;
+}
+
+// Runs this program again with `args` `repeat` times and scans each run's
+// one line of output with `scan`; exits when a run fails.
+template <class Scan>
+void run_child(int repeat, const std::string& args, Scan&& scan) {
+  const std::string self = fs::read_symlink("/proc/self/exe").string();
+  for (int i = 0; i < repeat; ++i) {
+    std::string command = shell_quote(self) + " " + args;
+    FILE* child = popen(command.c_str(), "r");
+    char line[512] = {};
+    bool read = child && std::fgets(line, sizeof line, child) != nullptr;
+    int status = child ? pclose(child) : -1;
+    if (!read || status != 0 || !scan(line)) {
+      std::cerr << "playerlist_bench: failed: " << command << "\n";
+      std::exit(1);
+    }
+  }
 }
 
 // Touches `bytes` of memory the process never used before: one page fault per
@@ -98,9 +154,9 @@ void touch_fresh_memory(size_t bytes) {
   (void)sink;
 }
 
-// Reads or writes `bytes` of `path` in blocks of bytefile's size through the
-// Windows file functions, one call per block as bytefile makes them: the
-// floor of players.dat's load and save.
+// Reads or writes `bytes` of `path` in blocks of the size load_players and
+// save_players use, through the Windows file functions, one call per block:
+// the floor of players.dat's file work.
 void block_io(const std::string& path, int64_t bytes, bool write) {
   HANDLE file = write ? CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
                                     FILE_ATTRIBUTE_NORMAL, nullptr)
@@ -110,21 +166,15 @@ void block_io(const std::string& path, int64_t bytes, bool write) {
     std::cerr << "playerlist_bench: cannot open " << path << "\n";
     std::exit(1);
   }
-  char block[bytefile::BUFFER_SIZE] = {};
+  std::vector<char> block(PLAYERS_FILE_BLOCK, 'x');
   DWORD done = 0;
-  for (int64_t left = bytes; left > 0; left -= sizeof(block)) {
-    DWORD size = static_cast<DWORD>(std::min<int64_t>(left, sizeof(block)));
-    BOOL ok = write ? WriteFile(file, block, size, &done, nullptr)
-                    : ReadFile(file, block, size, &done, nullptr);
+  for (int64_t left = bytes; left > 0; left -= static_cast<int64_t>(block.size())) {
+    DWORD size = static_cast<DWORD>(std::min<int64_t>(left, static_cast<int64_t>(block.size())));
+    BOOL ok = write ? WriteFile(file, block.data(), size, &done, nullptr)
+                    : ReadFile(file, block.data(), size, &done, nullptr);
     if (!ok || done == 0) break;
   }
   CloseHandle(file);
-}
-
-std::string shell_quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
 }
 
 }  // namespace
@@ -135,17 +185,20 @@ int main(int argc, char** argv) {
   uint64_t seed = 1;
   std::string dir;
   int repeat = 3;
-  bool keep = false;
-  std::string load_path;
+  bool keep = false, reuse = false;
+  std::string load_path, read_path;
   app.add_option("--players", players, "players in the generated list");
   app.add_option("--seed", seed, "generator seed");
   app.add_option("--dir", dir, "work folder (default: a new folder under the temp folder)");
   app.add_option("--repeat", repeat, "runs per measurement; the best counts")
       ->check(CLI::Range(1, 100));
   app.add_flag("--keep", keep, "keep the generated files");
+  app.add_flag("--reuse", reuse, "with --dir: use the rating list a former run left there");
   app.add_option("--load-only", load_path, "(internal) load this players.dat and report");
+  app.add_option("--read-only", read_path, "(internal) read this players.dat and report");
   CLI11_PARSE(app, argc, argv);
   if (!load_path.empty()) return load_only(load_path);
+  if (!read_path.empty()) return read_only(read_path);
 
   const fs::path work = dir.empty()
                             ? fs::temp_directory_path() /
@@ -155,9 +208,11 @@ int main(int argc, char** argv) {
   const fs::path list = work / "players_list_foa.txt";
   const fs::path dat = work / "plugins" / "players.dat";
 
-  std::cout << "generating " << players << " players (seed " << seed << ") into " << list.string()
-            << "\n";
-  {
+  if (reuse && fs::exists(list)) {
+    std::cout << "using " << list.string() << "\n";
+  } else {
+    std::cout << "generating " << players << " players (seed " << seed << ") into " << list.string()
+              << "\n";
     std::ofstream out(list, std::ios::binary | std::ios::trunc);
     generate_rating_list(out, {players, seed, false});
   }
@@ -192,73 +247,97 @@ int main(int argc, char** argv) {
   }
   const size_t imported = fideitems.size();
   const int64_t import_peak = peak_memory();
-  fideitems.clear();
-  fideitems.shrink_to_fit();
+  // Fresh memory the import writes: the list in file order with its names,
+  // the sort's order and its sorted copy.
+  const size_t import_fresh =
+      players_memory() + imported * sizeof(fideitem) + imported * sizeof(uint32_t);
+  replace_players({}, name_store{});
 
-  const double dat_mb = static_cast<double>(fs::file_size(dat)) / 1e6;
+  const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
+  const double dat_mb = static_cast<double>(dat_bytes) / 1e6;
   const double cat = shell_seconds(repeat, "cat " + shell_quote(dat.string()) + " > /dev/null");
 
-  // load_players in a fresh process, `repeat` times; the best time and its memory.
-  double load = 1e30;
-  int64_t base = 0, peak = 0;
-  size_t loaded = 0;
-  const std::string self = fs::read_symlink("/proc/self/exe").string();
-  for (int i = 0; i < repeat; ++i) {
-    std::string command = shell_quote(self) + " --load-only " + shell_quote(dat.string());
-    FILE* child = popen(command.c_str(), "r");
+  // The floor of the load and load_players itself, each in fresh processes.
+  double floor = 1e30;
+  run_child(repeat, "--read-only " + shell_quote(dat.string()), [&](const char* line) {
     double t = 0;
-    long long b = 0, p = 0;
-    size_t n = 0;
-    if (!child || std::fscanf(child, "%lf %lld %lld %zu", &t, &b, &p, &n) != 4) {
-      std::cerr << "playerlist_bench: the load child failed\n";
-      return 1;
-    }
-    pclose(child);
-    if (t < load) load = t;
-    base = b;
-    peak = std::max<int64_t>(peak, p);
-    loaded = n;
-  }
+    if (std::sscanf(line, "%lf", &t) != 1) return false;
+    floor = std::min(floor, t);
+    return true;
+  });
+  double load = 1e30;
+  long long base = 0, peak = 0, peak_indexed = 0;
+  size_t loaded = 0, list_bytes = 0, word_bytes = 0, substring_bytes = 0;
+  double word_ms = 0, substring_ms = 0;
+  run_child(repeat, "--load-only " + shell_quote(dat.string()), [&](const char* line) {
+    double t = 0;
+    if (std::sscanf(line, "%lf %lld %lld %zu %zu %lf %zu %lf %zu %lld", &t, &base, &peak, &loaded,
+                    &list_bytes, &word_ms, &word_bytes, &substring_ms, &substring_bytes,
+                    &peak_indexed) != 10)
+      return false;
+    load = std::min(load, t);
+    return true;
+  });
 
   std::printf("\nrating list: %.1f MB, %d players generated, %zu imported\n", list_mb, players,
               imported);
-  std::printf("players.dat: %.1f MB, %zu players loaded\n\n", dat_mb, loaded);
-  std::printf("%-34s %9s %9s\n", "measurement (best of runs)", "seconds", "ratio");
-  std::printf("%-34s %9.3f %9s\n", "wc -l list", wc, "1.00");
-  std::printf("%-34s %9.3f %8.2fx  (goal <= 4x wc -l)\n", "import (read + sort + write)", import,
+  std::printf("players.dat: %.1f MB, %zu players loaded; a record in memory: %zu bytes\n\n", dat_mb,
+              loaded, sizeof(fideitem));
+  std::printf("%-40s %9s %9s\n", "measurement (best of runs)", "seconds", "ratio");
+  std::printf("%-40s %9.3f %9s\n", "wc -l list", wc, "1.00");
+  std::printf("%-40s %9.3f %8.2fx  (goal <= 4x wc -l)\n", "import (read + sort + write)", import,
               import / wc);
-  std::printf("%-34s %9.3f %8.2fx\n", "  read_rating_list", read, read / wc);
-  std::printf("%-34s %9.3f %8.2fx\n", "  sort_by_elo", sort, sort / wc);
-  std::printf("%-34s %9.3f %8.2fx\n", "  save_players", write, write / wc);
-  std::printf("%-34s %9.3f %9s\n", "cat players.dat", cat, "1.00");
-  std::printf("%-34s %9.3f %8.2fx  (goal <= 0.5 s)\n", "load_players", load, load / cat);
+  std::printf("%-40s %9.3f %8.2fx\n", "  read_rating_list", read, read / wc);
+  std::printf("%-40s %9.3f %8.2fx\n", "  sort_by_elo", sort, sort / wc);
+  std::printf("%-40s %9.3f %8.2fx\n", "  save_players", write, write / wc);
+  std::printf("%-40s %9.3f %9s\n", "players.dat into one fresh block", floor, "1.00");
+  std::printf("%-40s %9.3f %8.2fx  (goal <= 2x the fresh block)\n", "load_players", load,
+              load / floor);
+  std::printf("%-40s %9.3f %8.2fx\n", "  (cat players.dat, page cache only)", cat, cat / floor);
   std::printf(
       "\npeak memory with the list loaded: %.1f MB (%.1f MB before loading) = %.2fx "
-      "players.dat (goal <= 3x)\n",
+      "players.dat (goal <= 1.5x)\n",
       static_cast<double>(peak) / 1e6, static_cast<double>(base) / 1e6,
       static_cast<double>(peak) / 1e6 / dat_mb);
-
-  std::printf("peak memory of the import (former list, new list and the sort's copy): %.1f MB\n",
+  std::printf("  the list itself (records and names): %.1f MB = %.2fx players.dat\n",
+              static_cast<double>(list_bytes) / 1e6,
+              static_cast<double>(list_bytes) / 1e6 / dat_mb);
+  std::printf("peak memory of the import (new list and the sort's copy): %.1f MB\n",
               static_cast<double>(import_peak) / 1e6);
+  std::printf(
+      "name index on the loaded list: word part %.0f ms, %.1f MB; substring part %.0f ms, "
+      "%.1f MB; peak with list and index %.1f MB\n",
+      word_ms, static_cast<double>(word_bytes) / 1e6, substring_ms,
+      static_cast<double>(substring_bytes) / 1e6, static_cast<double>(peak_indexed) / 1e6);
 
   // What the machine itself charges for the work that cannot be avoided.
-  const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
   const fs::path scratch = work / "plugins" / "blocks.tmp";
-  const double list_memory = static_cast<double>(peak - base);
-  const double touch =
-      best_of(repeat, [&] { touch_fresh_memory(static_cast<size_t>(list_memory)); });
+  const double load_fresh = static_cast<double>(peak - base);
+  const double touch_load =
+      best_of(repeat, [&] { touch_fresh_memory(static_cast<size_t>(load_fresh)); });
+  const double touch_import = best_of(repeat, [&] { touch_fresh_memory(import_fresh); });
   const double block_write =
       best_of(repeat, [&] { block_io(windows_path(scratch), dat_bytes, true); });
   const double block_read = best_of(repeat, [&] { block_io(windows_path(dat), dat_bytes, false); });
   fs::remove(scratch);
-  std::printf("\n%-50s %7s\n", "limits on this machine (best of runs)", "seconds");
-  std::printf("%-50s %7.3f\n",
-              ("first touch of " + std::to_string(int(list_memory / 1e6)) +
-               " MB (the loaded list's memory)")
+  std::printf("\n%-56s %7s\n", "limits on this machine (best of runs)", "seconds");
+  std::printf("%-56s %7.3f\n",
+              ("first touch of " + std::to_string(int(load_fresh / 1e6)) +
+               " MB (what the load added to the process)")
                   .c_str(),
-              touch);
-  std::printf("%-50s %7.3f\n", "players.dat in 2048-byte writes", block_write);
-  std::printf("%-50s %7.3f\n", "players.dat in 2048-byte reads", block_read);
+              touch_load);
+  std::printf("%-56s %7.3f\n",
+              ("first touch of " + std::to_string(int(import_fresh / 1e6)) +
+               " MB (what the import writes fresh)")
+                  .c_str(),
+              touch_import);
+  std::printf(
+      "%-56s %7.3f\n",
+      ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB writes").c_str(),
+      block_write);
+  std::printf("%-56s %7.3f\n",
+              ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB reads").c_str(),
+              block_read);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;

@@ -149,10 +149,7 @@ void make_queries() {
 }
 
 size_t list_bytes() {
-  size_t bytes = fideitems.capacity() * sizeof(fideitem);
-  for (const fideitem& item : fideitems)
-    if (item.name.capacity() > 15) bytes += item.name.capacity() + 1;
-  return bytes;
+  return players_memory();
 }
 
 enum class path { reference, scan, index };

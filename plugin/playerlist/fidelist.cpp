@@ -8,8 +8,9 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
-#include "playerlist/btfile.h"
 #include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
 
@@ -19,31 +20,27 @@ namespace {
 
 // Size of a record with an empty name: the least room any record takes.
 constexpr int64_t MIN_RECORD_SIZE = 12;
+// The largest record: a name of 255 bytes.
+constexpr size_t MAX_RECORD_SIZE = MIN_RECORD_SIZE + 255;
 
-void read_record(bytefile& file, fideitem& item) {
-  item.fide_id = file.read_int32();
-  file.read_string(item.name);
-  item.elo = file.read_word();
-  item.sex = file.read_byte();
-  item.title = file.read_byte();
-  item.federation = file.read_byte();
-  item.birth_year = file.read_word();
-}
+// The names of fideitems that come from a load or an import.
+name_store list_names;
 
-// Writes the same bytes as write_int32 of fide_id, write_string of the name,
-// write_word of elo, write_byte of sex, title and federation and write_word
-// of birth_year, laid out here and handed to the file in one piece.
-void write_record(bytefile& file, const fideitem& item) {
-  uint8_t record[MIN_RECORD_SIZE + 255];
+// Encodes a record as players.dat holds it (see the top of this file) at
+// `out`, which has room for MAX_RECORD_SIZE bytes; the bytes written. A name
+// longer than 255 bytes keeps its first 255, so the length byte always
+// matches the bytes that follow.
+size_t encode_record(const fideitem& item, uint8_t* out) {
   const uint32_t id = static_cast<uint32_t>(item.fide_id);
-  const size_t length = std::min<size_t>(item.name.size(), 255);
-  record[0] = static_cast<uint8_t>(id >> 24);
-  record[1] = static_cast<uint8_t>(id >> 16);
-  record[2] = static_cast<uint8_t>(id >> 8);
-  record[3] = static_cast<uint8_t>(id);
-  record[4] = static_cast<uint8_t>(length);
-  bytefile_copy(record + 5, reinterpret_cast<const uint8_t*>(item.name.data()), length);
-  uint8_t* tail = record + 5 + length;
+  const std::string_view name = item.name;
+  const size_t length = std::min<size_t>(name.size(), 255);
+  out[0] = static_cast<uint8_t>(id >> 24);
+  out[1] = static_cast<uint8_t>(id >> 16);
+  out[2] = static_cast<uint8_t>(id >> 8);
+  out[3] = static_cast<uint8_t>(id);
+  out[4] = static_cast<uint8_t>(length);
+  std::memcpy(out + 5, name.data(), length);
+  uint8_t* tail = out + 5 + length;
   tail[0] = static_cast<uint8_t>(item.elo >> 8);
   tail[1] = static_cast<uint8_t>(item.elo);
   tail[2] = item.sex;
@@ -51,57 +48,206 @@ void write_record(bytefile& file, const fideitem& item) {
   tail[4] = item.federation;
   tail[5] = static_cast<uint8_t>(item.birth_year >> 8);
   tail[6] = static_cast<uint8_t>(item.birth_year);
-  file.write_bytes(record, MIN_RECORD_SIZE + length);
+  return MIN_RECORD_SIZE + length;
 }
+
+// Writes a new file front to back in large blocks. A block that cannot be
+// written completely is tried again, up to five times in all, at its place;
+// after that the file is incomplete, and finish() says so.
+class block_writer {
+ public:
+  explicit block_writer(HANDLE file)
+      : file_(file), buffer_(std::make_unique_for_overwrite<uint8_t[]>(CAPACITY)) {}
+
+  // Room for one more record of any size; makes it by writing what is buffered.
+  uint8_t* room() {
+    if (CAPACITY - used_ < MAX_RECORD_SIZE) write_buffer();
+    return buffer_.get() + used_;
+  }
+  void advance(size_t bytes) { used_ += bytes; }
+  // Writes what is buffered; false when any block could not be written.
+  bool finish() {
+    write_buffer();
+    return !failed_;
+  }
+
+ private:
+  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK;
+  static constexpr int WRITE_ATTEMPTS = 5;
+
+  void write_buffer() {
+    if (used_ == 0 || failed_) {
+      used_ = 0;
+      return;
+    }
+    bool written = false;
+    for (int attempt = 0; attempt < WRITE_ATTEMPTS && !written; ++attempt) {
+      DWORD done = 0;
+      written = SetFilePointer(file_, static_cast<LONG>(offset_), nullptr, FILE_BEGIN) !=
+                    INVALID_SET_FILE_POINTER &&
+                WriteFile(file_, buffer_.get(), static_cast<DWORD>(used_), &done, nullptr) &&
+                done == used_;
+    }
+    failed_ = !written;
+    offset_ += used_;
+    used_ = 0;
+  }
+
+  HANDLE file_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t used_ = 0;
+  int64_t offset_ = 0;
+  bool failed_ = false;
+};
+
+// Reads a file front to back in large blocks, keeping the bytes not yet
+// consumed in one window. Nothing past the size the file had when it was
+// opened is read.
+class block_reader {
+ public:
+  block_reader(HANDLE file, int64_t size)
+      : file_(file), left_(size), buffer_(std::make_unique_for_overwrite<uint8_t[]>(CAPACITY)) {}
+
+  // The unconsumed bytes; at least `need` of them (need <= MAX_RECORD_SIZE)
+  // unless the file has fewer, or a read failed.
+  const uint8_t* next() const { return buffer_.get() + begin_; }
+  size_t ready() const { return end_ - begin_; }
+  bool fill(size_t need) {
+    if (ready() >= need) return true;
+    std::memmove(buffer_.get(), next(), ready());
+    end_ -= begin_;
+    begin_ = 0;
+    while (end_ < need && left_ > 0) {
+      DWORD want = static_cast<DWORD>(std::min<int64_t>(left_, CAPACITY - end_));
+      DWORD got = 0;
+      if (!ReadFile(file_, buffer_.get() + end_, want, &got, nullptr) || got == 0) {
+        left_ = 0;
+        break;
+      }
+      end_ += got;
+      left_ -= got;
+    }
+    return end_ >= need;
+  }
+  void consume(size_t bytes) { begin_ += bytes; }
+
+ private:
+  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK + MAX_RECORD_SIZE;
+  HANDLE file_;
+  int64_t left_;
+  std::unique_ptr<uint8_t[]> buffer_;
+  size_t begin_ = 0, end_ = 0;
+};
+
+uint32_t big_endian32(const uint8_t* p) {
+  return uint32_t{p[0]} << 24 | uint32_t{p[1]} << 16 | uint32_t{p[2]} << 8 | p[3];
+}
+
+uint16_t big_endian16(const uint8_t* p) {
+  return static_cast<uint16_t>(p[0] << 8 | p[1]);
+}
+
+// Closes a file handle on every way out.
+struct handle_closer {
+  HANDLE file;
+  ~handle_closer() { CloseHandle(file); }
+};
 
 }  // namespace
 
-void load_players(const std::string& path) {
-  bytefile file(path, true);
-  // A missing file reads as zeros: a count of 0 and an empty list.
-  int32_t count = file.read_int32();
-  fideitems.clear();
-  fideitems.shrink_to_fit();
+void replace_players(std::vector<fideitem>&& list, name_store&& names) {
+  fideitems.swap(list);
+  list_names.swap(names);
   invalidate_name_index();
+  // The former list goes before its names (it may still point into them).
+  list = {};
+  names = name_store{};
+}
+
+name_store take_player_names() {
+  return std::move(list_names);
+}
+
+size_t players_memory() {
+  size_t bytes = fideitems.capacity() * sizeof(fideitem) + list_names.capacity();
+  for (const fideitem& item : fideitems) bytes += item.name.owned_bytes();
+  return bytes;
+}
+
+void load_players(const std::string& path) {
+  // The former list goes first, so the two are never in memory together.
+  replace_players({}, name_store{});
+  // The file is opened for reading and writing, as every bytefile is: a file
+  // that cannot be opened so reads as empty.
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return;
+  handle_closer closer{file};
+  const DWORD size = GetFileSize(file, nullptr);
+  // A size beyond 32 signed bits is taken as no room, as bytefile takes it.
+  if (size == INVALID_FILE_SIZE || size < 4 || size > INT32_MAX) return;
+
+  block_reader reader(file, size);
+  if (!reader.fill(4)) return;
+  const int32_t count = static_cast<int32_t>(big_endian32(reader.next()));
+  reader.consume(4);
   if (count <= 0) return;
   // The count is checked against the room the file has, so a damaged count
   // can neither exhaust memory nor produce blank records.
-  int64_t room = (int64_t{file.known_size} - 4) / MIN_RECORD_SIZE;
-  int64_t wanted = std::min<int64_t>(count, std::max<int64_t>(room, 0));
-  fideitems.reserve(static_cast<size_t>(wanted));
+  const int64_t room = (int64_t{size} - 4) / MIN_RECORD_SIZE;
+  const int64_t wanted = std::min<int64_t>(count, room);
+
+  std::vector<fideitem> list;
+  list.reserve(static_cast<size_t>(wanted));
+  // Each record of 12 + L bytes leaves an entry of at most L + 3 bytes, so
+  // one block holds the names of a sound file.
+  name_store names(static_cast<size_t>(std::max<int64_t>(int64_t{size} - 4 - 9 * wanted, 256)));
   for (int64_t i = 0; i < wanted; ++i) {
-    int64_t start = file.position;
-    fideitem& item = fideitems.emplace_back();
-    read_record(file, item);
-    // Reads at the end of the file give zeros without moving, and a name
-    // longer than what is left sets error: either way the record is cut
-    // short, and the list ends before it.
-    if (file.error || file.position != start + MIN_RECORD_SIZE + int64_t(item.name.size())) {
-      fideitems.pop_back();
-      break;
-    }
+    // A record that the file does not hold completely ends the list.
+    if (reader.ready() < MAX_RECORD_SIZE) reader.fill(MAX_RECORD_SIZE);
+    if (reader.ready() < 5) break;
+    const uint8_t* record = reader.next();
+    const size_t length = record[4];
+    const size_t record_size = MIN_RECORD_SIZE + length;
+    if (reader.ready() < record_size) break;
+    uint8_t* entry = names.add(length);
+    std::memcpy(entry + 1, record + 5, length);
+    const uint8_t* tail = record + 5 + length;
+    list.push_back({player_name::in_store(entry), static_cast<int32_t>(big_endian32(record)),
+                    big_endian16(tail), tail[2], tail[3], tail[4], big_endian16(tail + 5)});
+    reader.consume(record_size);
   }
+  replace_players(std::move(list), std::move(names));
 }
 
 bool save_players(const std::string& path) {
   const std::string fresh = path + ".new";
   bool written = false;
-  {
-    bytefile file(fresh, false);
-    if (!file.error) {
-      file.write_int32(static_cast<int32_t>(fideitems.size()));
-      // The names lie in memory in the order of the rating list, not of the
-      // sorted list: each is fetched some records ahead of its turn.
-      constexpr size_t AHEAD = 32;
-      const size_t count = fideitems.size();
-      for (size_t i = 0; i < count; ++i) {
+  HANDLE file =
+      CreateFileA(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file != INVALID_HANDLE_VALUE && file != nullptr) {
+    handle_closer closer{file};
+    block_writer writer(file);
+    const uint32_t count = static_cast<uint32_t>(fideitems.size());
+    uint8_t* out = writer.room();
+    out[0] = static_cast<uint8_t>(count >> 24);
+    out[1] = static_cast<uint8_t>(count >> 16);
+    out[2] = static_cast<uint8_t>(count >> 8);
+    out[3] = static_cast<uint8_t>(count);
+    writer.advance(4);
+    // The names of an imported list lie in memory in the order of the
+    // rating list, not of the sorted list: each is fetched ahead of its turn.
+    constexpr size_t AHEAD = 32;
+    const size_t players = fideitems.size();
+    for (size_t i = 0; i < players; ++i) {
 #if defined(__GNUC__)
-        if (i + AHEAD < count) __builtin_prefetch(fideitems[i + AHEAD].name.data());
+      if (i + AHEAD < players) __builtin_prefetch(fideitems[i + AHEAD].name.data());
 #endif
-        write_record(file, fideitems[i]);
-      }
-      written = file.flush();
+      writer.advance(encode_record(fideitems[i], writer.room()));
     }
+    written = writer.finish();
   }
   // Only a complete file replaces the former one.
   if (written && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;

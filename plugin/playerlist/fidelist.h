@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
-// One player of the FIDE rating list.
+#include "playerlist/playername.h"
+
+// One player of the FIDE rating list. The name reads like a const
+// std::string (playername.h); the record is 20 bytes (16 in a 32-bit build).
 struct fideitem {
-  std::string name;         // as in the rating list: "Surname, Forenames"
+  player_name name;         // as in the rating list: "Surname, Forenames"
   int32_t fide_id = 0;      // 0 never identifies a player
   uint16_t elo = 0;         // 0 = no rating
   uint8_t sex = 2;          // 0 male, 1 female, 2 not given
@@ -17,9 +20,30 @@ struct fideitem {
   uint8_t federation = 0;   // row of fidecodes, 0 = none
   uint16_t birth_year = 0;  // stored and loaded, not used otherwise
 };
+static_assert(sizeof(fideitem) == 12 + sizeof(void*));
 
-// The player list, highest rating first; empty until loaded or imported.
+// load_players and save_players read and write players.dat in blocks of
+// this size.
+constexpr size_t PLAYERS_FILE_BLOCK = size_t{1} << 18;
+
+// The player list, highest rating first; empty until loaded or imported. The
+// names of a loaded or imported list lie in one store beside it; a record
+// copied out of the list owns its name, one moved out still points there.
 extern std::vector<fideitem> fideitems;
+
+// Makes `list` the new fideitems and `names` the store its names were taken
+// from; the former list and its store are released. The name index is
+// dropped.
+void replace_players(std::vector<fideitem>&& list, name_store&& names);
+// Hands over the store that the names of a loaded or imported fideitems lie
+// in, for whoever moves the records out of fideitems to keep them aside: the
+// names stay valid as long as the store. The two go back together through
+// replace_players.
+name_store take_player_names();
+
+// Memory that fideitems takes: its records, the store of its names and
+// names that own their bytes.
+size_t players_memory();
 
 // Replaces the whole of fideitems with the records of the file at `path` (an
 // 8-bit Windows path). A missing or unreadable file gives an empty list. A

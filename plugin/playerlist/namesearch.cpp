@@ -147,7 +147,10 @@ std::string lower_ascii(std::string_view text) {
 
 std::string_view lower_ascii_into(std::string_view text, std::string& buf) {
   buf.resize(text.size());
-  for (size_t i = 0; i < text.size(); ++i) buf[i] = char(lower_ascii_byte(uint8_t(text[i])));
+  // Through a local pointer: writes through buf[i] make the compiler read the
+  // string's data pointer again after every byte.
+  char* out = buf.data();
+  for (size_t i = 0; i < text.size(); ++i) out[i] = char(lower_ascii_byte(uint8_t(text[i])));
   return buf;
 }
 

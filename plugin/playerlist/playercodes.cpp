@@ -12,8 +12,17 @@ std::string_view title_text(uint8_t code) {
 }
 
 uint8_t title_code(std::string_view text) {
-  for (uint8_t code = 0; code < std::size(TITLES); ++code)
-    if (TITLES[code] == text) return code;
+  // Decided on the letters rather than by comparing with each title: the
+  // import asks this for two million lines. The middle letter tells G, I, F
+  // apart; the test of the table keeps both directions in step.
+  auto letter = [](char c, uint8_t first) -> uint8_t {
+    return c == 'G'   ? first
+           : c == 'I' ? uint8_t(first + 1)
+           : c == 'F' ? uint8_t(first + 2)
+                      : NO_TITLE;
+  };
+  if (text.size() == 2 && text[1] == 'M') return letter(text[0], 0);
+  if (text.size() == 3 && text[0] == 'W' && text[2] == 'M') return letter(text[1], 3);
   return NO_TITLE;
 }
 

@@ -149,11 +149,18 @@ struct file_closer {
 
 }  // namespace
 
-bool parse_rating_line(std::string_view line, fideitem& item) {
-  std::string_view name = without_trailing_blanks(field(line, NAME_COLUMN, NAME_WIDTH));
-  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return false;
+namespace {
 
-  item.name.assign(name);
+// The name field of `line` when it qualifies (not empty, begins with an
+// upper-case letter A-Z); empty otherwise.
+std::string_view qualified_name(std::string_view line) {
+  std::string_view name = without_trailing_blanks(field(line, NAME_COLUMN, NAME_WIDTH));
+  if (name.empty() || name[0] < 'A' || name[0] > 'Z') return {};
+  return name;
+}
+
+// Every field of a qualifying line but the name.
+void parse_numbers(std::string_view line, fideitem& item) {
   item.fide_id = leading_id(line);
   item.federation =
       static_cast<uint8_t>(federation_index(field(line, FEDERATION_COLUMN, FEDERATION_WIDTH)));
@@ -163,6 +170,15 @@ bool parse_rating_line(std::string_view line, fideitem& item) {
   item.elo = static_cast<uint16_t>(leading_number(field(line, ELO_COLUMN, NUMBER_WIDTH)));
   item.birth_year =
       static_cast<uint16_t>(leading_number(field(line, BIRTH_YEAR_COLUMN, NUMBER_WIDTH)));
+}
+
+}  // namespace
+
+bool parse_rating_line(std::string_view line, fideitem& item) {
+  std::string_view name = qualified_name(line);
+  if (name.empty()) return false;
+  item.name = name;
+  parse_numbers(line, item);
   return true;
 }
 
@@ -179,6 +195,8 @@ void read_rating_list(const std::string& path) {
   // copied while it grows; short lines only make the guess generous.
   DWORD size = GetFileSize(file, nullptr);
   if (size != INVALID_FILE_SIZE) players.reserve(static_cast<size_t>(size / TYPICAL_LINE + 16));
+  // The names go to one store, in file order, instead of a heap block each.
+  name_store names;
 
   bool header = true;
   read_lines(file, path, [&](std::string_view line) {
@@ -186,12 +204,13 @@ void read_rating_list(const std::string& path) {
       header = false;
       return;
     }
-    // Parsed straight into a new last record, dropped again when the line
-    // is no player.
-    if (!parse_rating_line(line, players.emplace_back())) players.pop_back();
+    std::string_view name = qualified_name(line);
+    if (name.empty()) return;
+    fideitem& item = players.emplace_back();
+    item.name = player_name::in_store(names.add(name));
+    parse_numbers(line, item);
   });
-  fideitems.swap(players);
-  invalidate_name_index();
+  replace_players(std::move(players), std::move(names));
 }
 
 void sort_by_elo() {

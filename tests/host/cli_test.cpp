@@ -68,6 +68,14 @@ class Cli : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << text;
     return path;
   }
+  // The sample rating list imported into the host folder with fidelist.
+  bool import_sample_list() {
+    std::string import =
+        "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" + home_.string() +
+        "' import '" + (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
+        "' >/dev/null 2>&1";
+    return std::system(import.c_str()) == 0;
+  }
   static std::string q(const fs::path& path) {
     std::string quoted = "'";  // built in steps: g++ 12 warns wrongly on "'" + ... + "'"
     quoted += path.string();
@@ -357,11 +365,7 @@ TEST_F(Cli, TagOnATerminalShowsTheWindowAndTakesTheKeys) {
 // tagging commands are being written; until they land, choosing the item
 // does nothing and this test is skipped.
 TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
-  std::string import = "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
-                       home_.string() + "' import '" +
-                       (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
-                       "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(import.c_str()), 0);
+  ASSERT_TRUE(import_sample_list());
   const std::string sample = slurp(samples_);
   fs::path games = write("games.pgn", sample);
   // Game 7: Black "Wilson, K." matches two players, so the search window opens.
@@ -538,11 +542,7 @@ TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
 // rating list imported. The batch is being written; until it lands the item
 // opens no progress window and this test is skipped.
 TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
-  std::string import = "'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
-                       home_.string() + "' import '" +
-                       (fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").string() +
-                       "' >/dev/null 2>&1";
-  ASSERT_EQ(std::system(import.c_str()), 0);
+  ASSERT_TRUE(import_sample_list());
   const std::string sample = slurp(samples_);
   fs::path games = write("games.pgn", sample);
   fs::path out = dir_ / "out.pgn";

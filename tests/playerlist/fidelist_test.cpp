@@ -158,6 +158,93 @@ TEST_F(PlayersFile, AFailedSaveLeavesTheFormerFileAndSaysSo) {
   EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
 }
 
+// players.dat encoded value by value, as the file's layout gives it.
+bytes encode_players(const std::vector<fideitem>& list, std::vector<size_t>* record_ends) {
+  bytes out;
+  auto int32 = [&](uint32_t v) {
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
+  };
+  auto word = [&](uint16_t v) {
+    out.push_back(static_cast<uint8_t>(v >> 8));
+    out.push_back(static_cast<uint8_t>(v));
+  };
+  int32(static_cast<uint32_t>(list.size()));
+  for (const fideitem& item : list) {
+    int32(static_cast<uint32_t>(item.fide_id));
+    out.push_back(static_cast<uint8_t>(item.name.size()));
+    out.insert(out.end(), item.name.begin(), item.name.end());
+    word(item.elo);
+    out.push_back(item.sex);
+    out.push_back(item.title);
+    out.push_back(item.federation);
+    word(item.birth_year);
+    if (record_ends) record_ends->push_back(out.size());
+  }
+  return out;
+}
+
+// Far more players than one block of the file holds, with names of every
+// length from 1 to 255 bytes, so records lie across block boundaries.
+std::vector<fideitem> many_players() {
+  std::vector<fideitem> list;
+  for (int i = 0; i < 12000; ++i) {
+    std::string name(static_cast<size_t>(1 + i % 255), static_cast<char>('A' + i % 26));
+    name[0] = static_cast<char>(0xC0 + i % 64);
+    list.push_back(player(i * 7919 - 40000, name, static_cast<uint16_t>(i % 3000),
+                          static_cast<uint8_t>(i % 3), static_cast<uint8_t>(i % 7),
+                          static_cast<uint8_t>(i % 209), static_cast<uint16_t>(1900 + i % 120)));
+  }
+  return list;
+}
+
+TEST_F(PlayersFile, AListOfManyBlocksRoundTripsByteForByte) {
+  const std::vector<fideitem> list = many_players();
+  std::vector<size_t> ends;
+  const bytes expected = encode_players(list, &ends);
+  ASSERT_GT(expected.size(), 4 * PLAYERS_FILE_BLOCK);
+
+  fideitems = list;
+  ASSERT_TRUE(save_players(path));
+  EXPECT_EQ(read_host_file(host_path), expected);
+  load_players(path);
+  expect_list(list);
+
+  // Cut two blocks into the file, inside a record: the list ends before it.
+  size_t spanning = 0;
+  while (ends[spanning] <= 2 * PLAYERS_FILE_BLOCK) ++spanning;
+  ASSERT_LT(ends[spanning - 1], 2 * PLAYERS_FILE_BLOCK);
+  write_host_file(host_path, bytes(expected.begin(), expected.begin() + 2 * PLAYERS_FILE_BLOCK));
+  load_players(path);
+  expect_list(std::vector<fideitem>(list.begin(), list.begin() + spanning));
+}
+
+TEST_F(PlayersFile, ACopyOfALoadedRecordKeepsItsNameWhenTheListIsReplaced) {
+  write_host_file(host_path, TWO_PLAYERS);
+  load_players(path);
+  fideitem copy = fideitems[1];
+  fideitem found;
+  ASSERT_TRUE(find_by_fide_id(16909060, found));
+  std::vector<fideitem> whole = fideitems;
+  write_host_file(host_path, {0, 0, 0, 0});
+  load_players(path);  // frees the loaded names
+  ASSERT_TRUE(fideitems.empty());
+  EXPECT_EQ(copy.name, "Vwxy\xC6");
+  EXPECT_EQ(found.name, "Abcde");
+  EXPECT_EQ(whole[0].name, "Abcde");
+}
+
+TEST_F(PlayersFile, AWriteThatFailsLeavesTheFormerFile) {
+  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
+  write_host_file(host_path, TWO_PLAYERS);
+  // The new file is a device where every write fails: the disk is full.
+  std::filesystem::create_symlink("/dev/full", host_path + ".new");
+  fideitems = many_players();
+  EXPECT_FALSE(save_players(path));
+  ASSERT_FALSE(std::filesystem::is_symlink(host_path));
+  EXPECT_EQ(read_host_file(host_path), TWO_PLAYERS);
+  EXPECT_FALSE(std::filesystem::is_symlink(host_path + ".new"));
+}
+
 TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
   player_list_scope scope;
   fideitems = {player(10, "First, Ten", 2000), player(20, "Only, Twenty"),
