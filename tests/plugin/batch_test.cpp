@@ -13,6 +13,7 @@
 
 #include "host/hostapi.h"
 #include "playerlist/fidecodes.h"
+#include "support/bound_host.h"
 #include "support/fake_host.h"
 #include "support/list_state.h"
 #include "support/players.h"
@@ -50,19 +51,10 @@ void PrintTo(const collected& c, std::ostream* os) {
   for (const std::string& p : c.places) *os << ' ' << p;
 }
 
-class BatchTest : public ::testing::Test {
+class BatchTest : public bound_host_test {
  protected:
-  fake_host fake;
-  player_list_scope list;
-
-  void SetUp() override {
-    ASSERT_TRUE(bind_start_services(fake_host::resolve));
-    bind_other_services(fake_host::resolve);
-    tplsettings = tagging_settings{};
-  }
   void TearDown() override {
-    unbind_services();
-    tplsettings = tagging_settings{};
+    bound_host_test::TearDown();
     plnames.clear();
     plnames_pos = 0;
   }

@@ -15,6 +15,7 @@
 
 #include "host/hostapi.h"
 #include "shell/player_info.h"
+#include "support/bound_host.h"
 #include "support/fake_host.h"
 #include "support/list_state.h"
 #include "support/players.h"
@@ -77,10 +78,8 @@ std::vector<std::string> drawn_texts(HWND wnd) {
   return texts;
 }
 
-class BatchWindowTest : public ::testing::Test {
+class BatchWindowTest : public bound_host_test {
  protected:
-  fake_host fake;
-  player_list_scope list;
   HWND batch = nullptr;
   // Called once the window is shown, before the first tick.
   std::function<void(HWND)> on_shown;
@@ -92,9 +91,7 @@ class BatchWindowTest : public ::testing::Test {
   std::vector<int> positions;                    // the bar's position after each tick
 
   void SetUp() override {
-    ASSERT_TRUE(bind_start_services(fake_host::resolve));
-    bind_other_services(fake_host::resolve);
-    tplsettings = tagging_settings{};
+    bound_host_test::SetUp();
     use_players(PLAYERS);
     fake.on_modal_window = [this](const fake_host::modal_window_call& call) -> INT {
       if (call.caption == CAPTION) return fake.run_window(call, [this](HWND wnd) { run(wnd); });
@@ -104,7 +101,7 @@ class BatchWindowTest : public ::testing::Test {
     };
   }
   void TearDown() override {
-    unbind_services();
+    bound_host_test::TearDown();
     plnames.clear();
     plnames_pos = 0;
   }
