@@ -179,8 +179,7 @@ void lay_out(HWND wnd) {
   SetTimer(wnd, TIMER_ID, TIMER_INTERVAL_MS, batch_tick);
 }
 
-// ---- the batch
-// ---------------------------------------------------------------
+// ---- the batch --------------------------------------------------------------
 
 // Marks a step as running for its scope, also when it ends by a throw.
 class running_step {
@@ -227,8 +226,7 @@ void tick() {
   }
 }
 
-// ---- painting and messages
-// -------------------------------------------------------
+// ---- painting and messages --------------------------------------------------
 
 void paint(HWND wnd, HDC dc) {
   host.host_paint(wnd, dc);
