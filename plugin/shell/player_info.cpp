@@ -9,6 +9,7 @@
 #include "shell/guard.h"
 #include "shell/siteinfo.h"
 #include "shell/usermsg.h"
+#include "tagging/batch.h"
 #include "tagging/plsettings.h"
 #include "tagging/tagcommands.h"
 
@@ -57,9 +58,9 @@ shell_state state;
 
 // ---- command procedures ------------------------------------------------------
 // The host calls these when an item of the player submenu is chosen; each
-// runs its work through run_guarded. The batch, site and settings commands
-// are not part of this build yet, so their procedures do nothing; they are
-// registered now so that the menu has its final shape and ids.
+// runs its work through run_guarded. The site and settings commands are not
+// part of this build yet, so their procedures do nothing; they are registered
+// now so that the menu has its final shape and ids.
 
 void WINAPI on_white_tags() {
   run_guarded([] { add_tags_for_side(SIDE_WHITE); });
@@ -74,7 +75,9 @@ void WINAPI on_black_download() {}
 void WINAPI on_both_players() {
   run_guarded(add_tags_both);
 }
-void WINAPI on_all_players() {}
+void WINAPI on_all_players() {
+  run_guarded(tag_all_games);
+}
 void WINAPI on_settings() {}
 
 // Receives the content of a games download (host service 79); not used yet.

@@ -89,9 +89,14 @@ bool has_fide_id(const tplay_info& info) {
 }
 
 tplay_info read_player_info(int32_t row, player_side side) {
+  tplay_info info = read_player_tags(row, side);
+  if (row >= 0 && row < game_count()) info.name = game_player_name(row, side);
+  return info;
+}
+
+tplay_info read_player_tags(int32_t row, player_side side) {
   tplay_info info;
   if (row < 0 || row >= game_count()) return info;
-  info.name = game_player_name(row, side);
   const std::string_view prefix = side_prefix(side);
   const TTagSlot* tags = game_tags(row);
   const int32_t count = dyn_length(tags);

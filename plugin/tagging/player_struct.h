@@ -39,6 +39,10 @@ bool has_fide_id(const tplay_info& info);
 // Reads host memory only (host object 102).
 tplay_info read_player_info(int32_t row, player_side side);
 
+// As read_player_info, but leaves `name` empty: for callers that keep the
+// name once for many sides and must not copy it for each.
+tplay_info read_player_tags(int32_t row, player_side side);
+
 // Set by the writers below for the tags each one wrote; they describe only
 // the most recent write. Renaming sets none of them.
 extern bool added_fide_id;

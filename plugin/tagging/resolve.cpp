@@ -22,12 +22,6 @@ struct extended_limit {
   extended_limit& operator=(const extended_limit&) = delete;
 };
 
-// The first candidate needs no choice: it is the only one, or the only one
-// that has both words of the name.
-bool clear_winner() {
-  return searchres.size() == 1 || (searchres[0].score == 1 && searchres[1].score > 1);
-}
-
 // Fills the rows, anchors the window at the cursor and runs it.
 INT ask_user(HWND parent, const wstr& caption, bool extended_row) {
   fill_search_list();
@@ -45,6 +39,11 @@ std::optional<tsearchres> candidate(INT r) {
 }
 
 }  // namespace
+
+bool clear_winner() {
+  return searchres.size() == 1 ||
+         (searchres.size() > 1 && searchres[0].score == 1 && searchres[1].score > 1);
+}
 
 void fill_search_list() {
   search_list.clear();

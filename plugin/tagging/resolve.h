@@ -20,6 +20,10 @@ std::optional<tsearchres> resolve_player(const tplay_info& info);
 // the game gives it. Single-byte text.
 std::string describe_player(const tplay_info& info);
 
+// True when the first candidate of searchres needs no choice: it is the only
+// one, or it scores 1 and the next one more than 1. False for no candidate.
+bool clear_winner();
+
 // Fills search_list with one row per entry of searchres, in order: the
 // candidate's line (candidate_line) in UTF-16 and its FIDE identifier.
 void fill_search_list();

@@ -9,6 +9,7 @@
 
 #include "host/hostapi.h"
 #include "playerlist/fidecodes.h"
+#include "support/bound_host.h"
 #include "support/fake_host.h"
 #include "support/list_state.h"
 #include "support/players.h"
@@ -42,21 +43,8 @@ tplay_info info(std::string name, int32_t id, uint16_t elo, uint8_t sex, uint8_t
   return i;
 }
 
-class PlayerTagsTest : public ::testing::Test {
+class PlayerTagsTest : public bound_host_test {
  protected:
-  fake_host fake;
-  player_list_scope list;
-
-  void SetUp() override {
-    ASSERT_TRUE(bind_start_services(fake_host::resolve));
-    bind_other_services(fake_host::resolve);
-    tplsettings = tagging_settings{};
-  }
-  void TearDown() override {
-    unbind_services();
-    tplsettings = tagging_settings{};
-  }
-
   // The host calls made since the last look, as "Tag=value".
   calls take_calls() {
     calls out;

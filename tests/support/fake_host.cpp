@@ -137,10 +137,11 @@ INT WINAPI svc_modal_window(LPCWSTR caption, INT zero1, INT zero2, INT width, IN
 }
 LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   fake_host& h = fake_host::current();
-  if (msg == WM_PAINT && wnd == h.plugin_window && h.plugin_paint) {
+  auto painted = h.plugin_paints.find(wnd);
+  if (msg == WM_PAINT && painted != h.plugin_paints.end() && painted->second) {
     PAINTSTRUCT ps = {};
     HDC dc = BeginPaint(wnd, &ps);
-    h.plugin_paint(wnd, dc);
+    painted->second(wnd, dc);
     EndPaint(wnd, &ps);
     return 0;
   }
@@ -149,7 +150,9 @@ LRESULT WINAPI svc_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lp
 void WINAPI svc_host_paint(HWND, HDC) {
   ++fake_host::current().host_paint_calls;
 }
-void WINAPI svc_register_button(TButInf*, LPCWSTR) {}
+void WINAPI svc_register_button(TButInf* button, LPCWSTR caption) {
+  fake_host::current().buttons.push_back({button, caption});
+}
 void WINAPI svc_create_check_box(TCheckInf*, INT, INT, HWND) {}
 void WINAPI svc_tags_changed(INT) {
   ++fake_host::current().tags_changed_calls;
@@ -166,6 +169,8 @@ LRESULT CALLBACK host_main_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 
 const WCHAR MAIN_CLASS[] = u"FakeBorvinMain";
 const WCHAR PLUGIN_CLASS[] = u"FakeBorvinPluginWindow";
+// The host's class of host-drawn buttons; here they draw nothing.
+const WCHAR BUTTON_CLASS[] = u"knop";
 
 }  // namespace
 
@@ -223,6 +228,10 @@ fake_host::fake_host() {
     plugin.lpfnWndProc = DefWindowProcW;
     plugin.lpszClassName = PLUGIN_CLASS;
     RegisterClassW(&plugin);
+    WNDCLASSW button = {};
+    button.lpfnWndProc = DefWindowProcW;
+    button.lpszClassName = BUTTON_CLASS;
+    RegisterClassW(&button);
     registered = true;
   }
   main_window = CreateWindowExW(0, MAIN_CLASS, u"Borvin", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
@@ -245,19 +254,42 @@ fake_host::~fake_host() {
 }
 
 INT fake_host::run_window(const modal_window_call& call, const std::function<void(HWND)>& user) {
+  const int32_t outer_result = result_cell;
+  const HWND outer_window = plugin_window;
+  const TPaintProc outer_paint = plugin_paint;
   result_cell = NO_RESULT;
   HWND wnd = CreateWindowExW(0, PLUGIN_CLASS, call.caption.c_str(), WS_POPUP, 0, 0, call.width,
                              call.height, call.parent, nullptr, nullptr, nullptr);
   SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(call.proc));
   plugin_window = wnd;
   plugin_paint = call.paint;
+  plugin_paints[wnd] = call.paint;
   ShowWindow(wnd, SW_SHOW);
   UpdateWindow(wnd);
   user(wnd);
   DestroyWindow(wnd);
-  plugin_window = nullptr;
-  plugin_paint = nullptr;
-  return result_cell;
+  plugin_paints.erase(wnd);
+  const int32_t result = result_cell;
+  result_cell = outer_result;
+  plugin_window = outer_window;
+  plugin_paint = outer_paint;
+  return result;
+}
+
+void fake_host::dispatch_waiting() {
+  MSG msg = {};
+  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    TranslateMessage(&msg);
+    DispatchMessageW(&msg);
+  }
+}
+
+bool fake_host::next_tick() {
+  DWORD wait = 0;
+  if (!winapi_time_to_next_timer(&wait)) return false;
+  winapi_advance_clock(wait);
+  dispatch_waiting();
+  return true;
 }
 
 fake_host& fake_host::current() {

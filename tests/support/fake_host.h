@@ -92,6 +92,11 @@ struct fake_host {
   std::vector<window_message> main_window_messages;  // seen by the host's own procedure
   int tags_changed_calls = 0;                        // service 52
   int host_paint_calls = 0;                          // service 39
+  struct button_registration {
+    TButInf* button;  // the plug-in's record, as registered
+    wstr caption;
+  };
+  std::vector<button_registration> buttons;  // service 10011; the class is "knop"
 
   // ---- plug-in windows (service 37) ----
   struct modal_window_call {
@@ -112,12 +117,21 @@ struct fake_host {
   // input) and the window is destroyed. Gives what the plug-in stored into
   // the result cell, or NO_RESULT when it stored nothing. The host's default
   // handling (38) paints the window with BeginPaint, 39 and its paint procedure.
+  // Windows may nest (a window opened by `user`'s actions on another); each
+  // has its own result, and the outer one's is restored when the inner ends.
   INT run_window(const modal_window_call& call, const std::function<void(HWND)>& user);
+  // The host's message loop while plug-in windows run: dispatches every
+  // message waiting now, without moving winapi's clock.
+  void dispatch_waiting();
+  // Moves winapi's clock on to the next timer and dispatches what is waiting
+  // then (that timer's WM_TIMER among it). False when no timer is set.
+  bool next_tick();
   // Whether the running window has stored its result.
   bool window_ended() const { return result_cell != NO_RESULT; }
   static constexpr INT NO_RESULT = INT32_MIN;
-  HWND plugin_window = nullptr;  // the window run_window runs
+  HWND plugin_window = nullptr;  // the innermost window run_window runs
   TPaintProc plugin_paint = nullptr;
+  std::map<HWND, TPaintProc> plugin_paints;  // every window run_window runs now
 
   // Appearance values (service 10002); any other number gives zeros.
   struct appearance_values {
