@@ -7,6 +7,7 @@
 #include "winapi_ext.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -141,30 +142,33 @@ LONG cell_height(const LOGFONTA& font) {
   return 16;
 }
 
-bool is_one_of(WCHAR c, std::u16string_view set) {
-  return set.find(c) != std::u16string_view::npos;
-}
+// Width class of a character: 0 average, 1 narrow, 2 wide. A table over the
+// Latin and Cyrillic range; every other character is of average width.
+enum : uint8_t { AVERAGE_WIDTH, NARROW, WIDE };
+constexpr size_t WIDTH_CLASSES = 0x460;
+constexpr std::array<uint8_t, WIDTH_CLASSES> WIDTH_CLASS = [] {
+  std::array<uint8_t, WIDTH_CLASSES> classes{};
+  for (char16_t c : std::u16string_view(u" .,:;'!|`\"()[]{}ijlrtfI1")) classes[c] = NARROW;
+  for (char16_t c : std::u16string_view(u"MWmw@%\u0416\u0428\u0429\u042E\u041C\u0424\u042B"
+                                        u"\u0436\u0448\u0449\u044E\u043C\u0444\u044B"))
+    classes[c] = WIDE;
+  return classes;
+}();
 
-// Advance of one character: the average width (lfWidth, or two fifths of the
-// cell height) for most characters, half of it for narrow ones, one and a
-// half times it for wide ones; bold adds a pixel.
-LONG char_width(const LOGFONTA& font, WCHAR c) {
-  LONG average = font.lfWidth > 0 ? font.lfWidth : (cell_height(font) * 2 + 2) / 5;
-  LONG width = average;
-  if (is_one_of(c, u" .,:;'!|`\"()[]{}ijlrtfI1"))
-    width = (average + 1) / 2;
-  else if (is_one_of(c,
-                     u"MWmw@%\u0416\u0428\u0429\u042E\u041C\u0424\u042B\u0436\u0448\u0449"
-                     u"\u044E\u043C\u0444\u044B"))
-    width = average * 3 / 2;
-  if (font.lfWeight >= 600) width += 1;
-  return width;
-}
-
+// Width of a text: each character advances by the average width (lfWidth,
+// or two fifths of the cell height), half of it for narrow ones and one and
+// a half times it for wide ones; bold adds a pixel to every character.
 SIZE text_size(const LOGFONTA& font, const WCHAR* text, int count) {
-  SIZE size = {0, cell_height(font)};
-  for (int i = 0; i < count; ++i) size.cx += char_width(font, text[i]);
-  return size;
+  const LONG average = font.lfWidth > 0 ? font.lfWidth : (cell_height(font) * 2 + 2) / 5;
+  const LONG widths[3] = {average, (average + 1) / 2, average * 3 / 2};
+  LONG counts[3] = {0, 0, 0};
+  for (int i = 0; i < count; ++i) {
+    const WCHAR c = text[i];
+    ++counts[c < WIDTH_CLASSES ? WIDTH_CLASS[c] : uint8_t{AVERAGE_WIDTH}];
+  }
+  LONG cx = counts[0] * widths[0] + counts[1] * widths[1] + counts[2] * widths[2];
+  if (font.lfWeight >= 600) cx += count;
+  return SIZE{cx, cell_height(font)};
 }
 
 HGDIOBJ& dc_slot(device_context& dc, object_kind kind) {
