@@ -361,9 +361,7 @@ TEST_F(Cli, TagOnATerminalShowsTheWindowAndTakesTheKeys) {
   EXPECT_EQ(slurp(out), with_fide(sample, "101", nullptr));
 }
 
-// The real plug-in end to end, with the sample rating list imported. Its
-// tagging commands are being written; until they land, choosing the item
-// does nothing and this test is skipped.
+// The real plug-in end to end, with the sample rating list imported.
 TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
   ASSERT_TRUE(import_sample_list());
   const std::string sample = slurp(samples_);
@@ -371,8 +369,6 @@ TEST_F(Cli, TagWithThePluginWritesThePlayersTags) {
   // Game 7: Black "Wilson, K." matches two players, so the search window opens.
   run_result r = run("tag " + q(games) + " --game 7 --black --choose 0");
   ASSERT_EQ(r.code, 0) << r.err;
-  if (r.out.empty() && slurp(games) == sample)
-    GTEST_SKIP() << "the plug-in's tagging commands do nothing yet";
   EXPECT_NE(r.out.find("Информация добавлена успешно"), std::string::npos) << r.out;
   std::string tagged = slurp(games);
   EXPECT_TRUE(tagged.find("[BlackFIDE \"14268\"]") != std::string::npos ||
@@ -539,16 +535,15 @@ TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
 }
 
 // The real plug-in's batch end to end over the sample games, with the sample
-// rating list imported. The batch is being written; until it lands the item
-// opens no progress window and this test is skipped.
+// rating list imported. Only tag lines change: every game's movetext is the
+// input's, and pgn-extract reads as many games from the output as from the
+// input.
 TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
   ASSERT_TRUE(import_sample_list());
   const std::string sample = slurp(samples_);
   fs::path games = write("games.pgn", sample);
   fs::path out = dir_ / "out.pgn";
   run_result r = run("tag-all " + q(games) + " --ambiguous first -o " + q(out));
-  if (r.err.find("opened no progress window") != std::string::npos)
-    GTEST_SKIP() << "the plug-in's batch does not open its window yet";
   ASSERT_EQ(r.code, 0) << r.err;
   // Fourteen names ("Anonymous" is not collected), all looked at.
   EXPECT_NE(r.out.find("names:    14 distinct, 14 looked at"), std::string::npos) << r.out;
@@ -568,6 +563,24 @@ TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
   // The ambiguous "Wilson, K." gets the first candidate.
   EXPECT_TRUE(has("[BlackFIDE \"180949\"]") || has("[BlackFIDE \"14268\"]")) << tagged;
   EXPECT_EQ(slurp(games), sample);
+
+  auto without_tags = [](const std::string& text) {
+    std::string kept;
+    for (const std::string& line : lines_of(text))
+      if (line.rfind("[", 0) != 0) kept += line + "\n";
+    return kept;
+  };
+  EXPECT_EQ(without_tags(tagged), without_tags(sample));
+  auto games_read_by_pgn_extract = [&](const fs::path& file) {
+    fs::path extracted = dir_ / (file.stem().string() + "-extracted.pgn");
+    std::string command = "pgn-extract -s -o " + q(extracted) + " " + q(file) + " 2>/dev/null";
+    EXPECT_EQ(std::system(("PATH=$PATH:/usr/games " + command).c_str()), 0) << command;
+    std::vector<std::string> read = lines_of(slurp(extracted));
+    return std::count_if(read.begin(), read.end(),
+                         [](const std::string& line) { return line.rfind("[Event ", 0) == 0; });
+  };
+  EXPECT_EQ(games_read_by_pgn_extract(out), games_read_by_pgn_extract(games));
+  EXPECT_EQ(games_read_by_pgn_extract(out), 11);
 }
 
 }  // namespace
