@@ -22,12 +22,7 @@ cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info genpgn pgn_bench >/dev/null
 bin=$(cd "$build/bin" && pwd)
 
-pgn_extract=$(command -v pgn-extract || true)
-[ -n "$pgn_extract" ] || [ ! -x /usr/games/pgn-extract ] || pgn_extract=/usr/games/pgn-extract
-if [ -z "$pgn_extract" ] || [ ! -x /usr/bin/time ]; then
-  echo "run.sh needs pgn-extract and /usr/bin/time: run scripts/setup.sh" >&2
-  exit 1
-fi
+source bench/tools.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pgnbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
