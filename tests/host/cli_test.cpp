@@ -309,11 +309,14 @@ TEST_F(Cli, TagRefusesWhatItCannotDo) {
 }
 
 // tmux drives the terminal view as a person would: the window is drawn on
-// the terminal, Down and Enter choose its second row.
+// the terminal, Down and Enter choose its second row. Each session runs its
+// own tmux server (a socket named after the session, no user configuration):
+// on a shared server, a session that ends can take the server down while the
+// next one is starting.
 class TmuxSession {
  public:
   explicit TmuxSession(std::string name) : name_(std::move(name)) {}
-  ~TmuxSession() { tmux("kill-session -t " + name_ + " 2>/dev/null"); }
+  ~TmuxSession() { tmux("kill-server 2>/dev/null"); }
   static bool available() { return std::system("command -v tmux >/dev/null 2>&1") == 0; }
   bool start(const std::string& command) {
     return tmux("new-session -d -s " + name_ + " -x 100 -y 30 \"" + command + "\"") == 0;
@@ -336,7 +339,9 @@ class TmuxSession {
   }
 
  private:
-  int tmux(const std::string& args) { return std::system(("tmux " + args).c_str()); }
+  int tmux(const std::string& args) {
+    return std::system(("tmux -f /dev/null -L " + name_ + " " + args).c_str());
+  }
   std::string name_;
 };
 
