@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <iostream>
 
+#include <commctrl.h>
+
 #include "services.h"
 
-#ifndef _WIN32
-#include <commctrl.h>
-#endif
-
-#ifndef _WIN32
+#ifdef _WIN32
+#include "winhost.h"
+#else
 #include "winapi_ext.h"
 #endif
 
@@ -108,7 +108,11 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
 
   MSG msg;
   while (result_cell() == RESULT_NOT_WRITTEN && IsWindow(scope.wnd)) {
+#ifdef _WIN32
+    if (!next_message(msg)) break;  // no input will come any more
+#else
     if (GetMessageW(&msg, nullptr, 0, 0) <= 0) break;  // no input will come any more
+#endif
     TranslateMessage(&msg);
     DispatchMessageW(&msg);
   }
@@ -187,6 +191,34 @@ HWND top_plugin_window() {
   return open_windows.empty() ? nullptr : open_windows.back().wnd;
 }
 
+namespace {
+
+// Reads a child of a plug-in window into the view: its "knop" buttons and
+// its first progress bar.
+BOOL CALLBACK read_child(HWND child, LPARAM lparam) {
+  auto* v = reinterpret_cast<window_view*>(lparam);
+  WCHAR name[32];
+  int n = GetClassNameW(child, name, 32);
+  wstr_view cls(name, static_cast<size_t>(std::max(n, 0)));
+  if (cls == U16("knop")) v->buttons.push_back(window_caption(child));
+  if (cls == PROGRESS_CLASSW && !v->has_progress) {
+    v->has_progress = true;
+    PBRANGE range{};
+    SendMessageW(child, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
+    v->progress_low = range.iLow;
+    v->progress_high = range.iHigh;
+    v->progress_pos = static_cast<int>(SendMessageW(child, PBM_GETPOS, 0, 0));
+    RECT screen{}, parent{};
+    GetWindowRect(child, &screen);
+    GetWindowRect(GetParent(child), &parent);
+    v->progress_box = RECT{screen.left - parent.left, screen.top - parent.top,
+                           screen.right - parent.left, screen.bottom - parent.top};
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 window_view read_window(HWND wnd) {
   window_view view;
   if (!wnd || !IsWindow(wnd)) return view;
@@ -223,31 +255,8 @@ window_view read_window(HWND wnd) {
         row.highlighted = true;
     if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
   }
-  EnumChildWindows(
-      wnd,
-      [](HWND child, LPARAM lparam) -> BOOL {
-        auto* v = reinterpret_cast<window_view*>(lparam);
-        WCHAR name[32];
-        int n = GetClassNameW(child, name, 32);
-        wstr_view cls(name, static_cast<size_t>(std::max(n, 0)));
-        if (cls == U16("knop")) v->buttons.push_back(window_caption(child));
-        if (cls == PROGRESS_CLASSW && !v->has_progress) {
-          v->has_progress = true;
-          PBRANGE range{};
-          SendMessageW(child, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
-          v->progress_low = range.iLow;
-          v->progress_high = range.iHigh;
-          v->progress_pos = static_cast<int>(SendMessageW(child, PBM_GETPOS, 0, 0));
-          RECT screen{}, parent{};
-          GetWindowRect(child, &screen);
-          GetWindowRect(GetParent(child), &parent);
-          v->progress_box = RECT{screen.left - parent.left, screen.top - parent.top,
-                                 screen.right - parent.left, screen.bottom - parent.top};
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&view));
 #endif
+  EnumChildWindows(wnd, read_child, reinterpret_cast<LPARAM>(&view));
   return view;
 }
 

@@ -2,6 +2,7 @@
 // line as its argument.
 #include "script.h"
 
+#include <chrono>
 #include <deque>
 #include <filesystem>
 #include <fstream>
@@ -16,7 +17,9 @@
 #include "services.h"
 #include "session.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "winhost.h"
+#else
 #include "winapi_ext.h"
 #endif
 
@@ -24,20 +27,31 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// What a `wait` line waits for.
+enum class wait_kind { none, window, no_window, progress };
+
 struct script_context {
   std::string folder;
   std::ostream* out = nullptr;
-  std::string_view text;             // the script
-  std::string name;                  // its name in messages
-  size_t pos = 0;                    // where the next line begins
-  std::deque<host_message> pending;  // message windows not yet expected
-  std::deque<std::string> opened;    // shell requests not yet expected
-  int line = 0;                      // the line being run
-  bool posted_input = false;         // the last action gave input to a window
-  HWND window = nullptr;             // the window the script last gave input to
-  int window_line = 0;               // the line of the action that opened it
-  DWORD tick_left = 0;               // milliseconds of a `tick` still to pass
-  std::string failure;               // "NAME:LINE: reason" once an action failed
+  std::string_view text;                           // the script
+  std::string name;                                // its name in messages
+  size_t pos = 0;                                  // where the next line begins
+  std::deque<host_message> pending;                // message windows not yet expected
+  std::deque<std::string> opened;                  // shell requests not yet expected
+  int line = 0;                                    // the line being run
+  bool posted_input = false;                       // the last action gave input to a window
+  HWND window = nullptr;                           // the window the script last gave input to
+  int window_line = 0;                             // the line of the action that opened it
+  DWORD tick_left = 0;                             // milliseconds of a `tick` still to pass
+  std::chrono::steady_clock::time_point tick_end;  // Windows: when a `tick` is over
+  wait_kind wait = wait_kind::none;                // a `wait` not yet over
+  std::string wait_what;                           // its argument, for messages
+  wstr wait_caption;                               // wait window CAPTION
+  int32_t wait_pos = 0;                            // wait progress N
+  int wait_line = 0;
+  DWORD wait_start = 0;  // GetTickCount() when it began (the virtual clock on Linux)
+  std::chrono::steady_clock::time_point started;  // when the script began
+  std::string failure;                            // "NAME:LINE: reason" once an action failed
 };
 
 // The script being run; its actions also run inside the plug-in's modal
@@ -166,8 +180,13 @@ bool act_print(script_context& ctx, std::string_view arg, std::string& message) 
     print_window(*ctx.out, read_window(wnd));
     return true;
   }
+  if (arg == "time") {
+    std::chrono::duration<double> spent = std::chrono::steady_clock::now() - ctx.started;
+    *ctx.out << "time: " << spent.count() << '\n';
+    return true;
+  }
   if (arg != "menu") {
-    message = "print: \"print menu\" or \"print window\" must follow";
+    message = "print: \"print menu\", \"print window\" or \"print time\" must follow";
     return false;
   }
   return print_player_submenu(*ctx.out, message);
@@ -241,8 +260,14 @@ bool act_tick(script_context& ctx, std::string_view arg, std::string& message) {
     return false;
   }
 #ifdef _WIN32
-  message = "tick: the clock is the system's on Windows";
-  return false;
+  // The clock is the system's: the time really passes, messages dispatched.
+  if (!top_plugin_window()) {
+    Sleep(static_cast<DWORD>(ms));
+    return true;
+  }
+  ctx.tick_end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  ctx.posted_input = true;
+  return true;
 #else
   if (!top_plugin_window()) {
     winapi_advance_clock(static_cast<DWORD>(ms));  // no loop runs: nothing fires now
@@ -421,6 +446,96 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   return false;
 }
 
+// Whether what `ctx` waits for has come.
+bool wait_met(const script_context& ctx) {
+  HWND wnd = top_plugin_window();
+  switch (ctx.wait) {
+    case wait_kind::none:
+      return true;
+    case wait_kind::no_window:
+      return !wnd;
+    case wait_kind::window:
+      return wnd && read_window(wnd).caption == ctx.wait_caption;
+    case wait_kind::progress: {
+      if (!wnd) return false;
+      window_view view = read_window(wnd);
+      return view.has_progress && view.progress_pos >= ctx.wait_pos;
+    }
+  }
+  return true;
+}
+
+// "wait window CAPTION", "wait no window", "wait progress N": the open
+// windows' loops run on (timers firing, the clock moving to each due time
+// on Linux, real time on Windows) until a plug-in window with this caption
+// is the innermost, none is open, or the open window's progress bar stands
+// at N or further. Outside a plug-in window nothing can change: what is
+// not so already fails.
+bool act_wait(script_context& ctx, std::string_view arg, std::string& message) {
+  std::string_view rest;
+  std::string_view what = first_word(arg, rest);
+  ctx.wait_what = std::string(arg);
+  if (what == "window" && !rest.empty()) {
+    ctx.wait = wait_kind::window;
+    ctx.wait_caption = utf8_to_utf16(rest);
+  } else if (what == "no" && rest == "window") {
+    ctx.wait = wait_kind::no_window;
+  } else if (what == "progress" && parse_number(rest, ctx.wait_pos) && ctx.wait_pos >= 0) {
+    ctx.wait = wait_kind::progress;
+  } else {
+    message = "wait: \"window CAPTION\", \"no window\" or \"progress N\" must follow";
+    return false;
+  }
+  if (wait_met(ctx)) {
+    ctx.wait = wait_kind::none;
+    return true;
+  }
+  if (!top_plugin_window()) {
+    ctx.wait = wait_kind::none;
+    message = "wait " + ctx.wait_what + ": no plug-in window is open, so nothing more comes";
+    return false;
+  }
+  ctx.wait_line = ctx.line;
+  ctx.wait_start = GetTickCount();
+  ctx.posted_input = true;  // back to the window's loop
+  return true;
+}
+
+// A wait that cannot be met any more fails the `wait` line.
+void fail_wait(script_context& ctx, const std::string& why) {
+  ctx.failure =
+      ctx.name + ":" + std::to_string(ctx.wait_line) + ": wait " + ctx.wait_what + ": " + why;
+  ctx.wait = wait_kind::none;
+}
+
+// A wait lasts a minute at most (of the virtual clock on Linux); after that
+// it fails.
+bool wait_in_time(script_context& ctx) {
+  if (GetTickCount() - ctx.wait_start <= 60000) return true;
+  fail_wait(ctx, "still not so after a minute");
+  return false;
+}
+
+// "shot FILE": a picture of the open plug-in window as the screen shows it,
+// written as a BMP file (borvin-host.exe only: Linux has no screen here).
+bool act_shot(script_context& ctx, std::string_view arg, std::string& message) {
+  HWND wnd = window_for("shot", message);
+  if (!wnd) return false;
+  if (arg.empty()) {
+    message = "shot: a file name must follow";
+    return false;
+  }
+#ifdef _WIN32
+  if (save_window_picture(wnd, resolve(ctx, arg), message)) return true;
+  message = "shot: " + message;
+  return false;
+#else
+  (void)ctx;
+  message = "shot: there is no screen to read on Linux; borvin-host.exe takes pictures";
+  return false;
+#endif
+}
+
 struct action {
   const char* word;
   action_proc proc;
@@ -429,12 +544,21 @@ const action actions[] = {
     {"open", act_open},       {"sort", act_sort}, {"game", act_game},     {"rclick", act_rclick},
     {"choose", act_choose},   {"save", act_save}, {"expect", act_expect}, {"print", act_print},
     {"answer", act_answer},   {"key", act_key},   {"press", act_press},   {"move", act_move},
-    {"release", act_release}, {"tick", act_tick}, {"click", act_click},
+    {"release", act_release}, {"tick", act_tick}, {"click", act_click},   {"wait", act_wait},
+    {"shot", act_shot},
 };
 
 // Runs the next line of the script. False at the end of the script or once
 // an action failed (ctx.failure set).
 bool run_next_line(script_context& ctx) {
+  // A wait still pending here is one whose windows have all ended.
+  if (ctx.wait != wait_kind::none && ctx.failure.empty()) {
+    if (!wait_met(ctx)) {
+      fail_wait(ctx, "the plug-in's windows ended first");
+      return false;
+    }
+    ctx.wait = wait_kind::none;
+  }
   while (ctx.failure.empty() && ctx.pos < ctx.text.size()) {
     size_t end = ctx.text.find('\n', ctx.pos);
     if (end == std::string_view::npos) end = ctx.text.size();
@@ -465,7 +589,6 @@ bool run_next_line(script_context& ctx) {
   return false;
 }
 
-#ifndef _WIN32
 // The idle handler while a script runs: when the plug-in's modal window waits
 // for input, the script's next lines run inside its message loop, up to and
 // including one that gives the window input. A script that ends or fails
@@ -478,6 +601,21 @@ bool run_in_window() {
     ctx->window = top_plugin_window();
     ctx->window_line = ctx->line;
   }
+#ifdef _WIN32
+  // A `tick` still passing: the loop waits for input until its end.
+  auto now = std::chrono::steady_clock::now();
+  if (now < ctx->tick_end) {
+    wait_for_input(static_cast<DWORD>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(ctx->tick_end - now).count() + 1));
+    return true;
+  }
+  // A `wait`: input is waited for a while at a time.
+  if (ctx->wait != wait_kind::none && !wait_met(*ctx)) {
+    if (!wait_in_time(*ctx)) return false;
+    wait_for_input(20);
+    return true;
+  }
+#else
   // A `tick` still passing: on to the next timer's due time or its end.
   if (ctx->tick_left > 0) {
     DWORD step = ctx->tick_left, due;
@@ -486,6 +624,19 @@ bool run_in_window() {
     ctx->tick_left -= step;
     return true;
   }
+  // A `wait`: the clock moves on to the next timer's due time.
+  if (ctx->wait != wait_kind::none && !wait_met(*ctx)) {
+    DWORD due;
+    if (!wait_in_time(*ctx)) return false;
+    if (!winapi_time_to_next_timer(&due)) {
+      fail_wait(*ctx, "no timer is set, so nothing more comes");
+      return false;
+    }
+    winapi_advance_clock(due);
+    return true;
+  }
+#endif
+  ctx->wait = wait_kind::none;
   int opened_at = ctx->window_line;
   while (run_next_line(*ctx))
     if (ctx->posted_input) return true;
@@ -495,7 +646,6 @@ bool run_in_window() {
                    utf16_to_utf8(read_window(top_plugin_window()).caption) + "\" was open";
   return false;
 }
-#endif
 
 }  // namespace
 
@@ -506,6 +656,7 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
   ctx.out = &out;
   ctx.text = text;
   ctx.name = name;
+  ctx.started = std::chrono::steady_clock::now();
   take_messages();        // only what this script causes and answers counts
   take_shell_requests();  // the same for the pages the plug-in opens
   int unused_line;
@@ -514,12 +665,16 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
   answer_file_dialogs();
   script_context* outer = running;
   running = &ctx;
-#ifndef _WIN32
+#ifdef _WIN32
+  set_idle_work(run_in_window);
+#else
   winapi_set_idle_handler(run_in_window);
 #endif
   while (run_next_line(ctx)) {
   }
-#ifndef _WIN32
+#ifdef _WIN32
+  set_idle_work(nullptr);
+#else
   winapi_set_idle_handler(nullptr);
 #endif
   running = outer;
