@@ -65,12 +65,21 @@ for script in tests/wine/*.script; do
   fi
 done
 
-# The batch's speed: its names (the progress bar's range) over the time
-# between the lines "time:" that the batch scenario prints around it.
-if [ -f "$work/batch/out.txt" ]; then
-  awk '/^progress: /{split($2, p, "/"); n = p[2]} /^time: /{t[++k] = $2}
-       END{if (n && k >= 2 && t[2] > t[1]) printf "wine: batch of %d names in %.2f s: %.0f names/s\n", n, t[2] - t[1], n / (t[2] - t[1])}' \
-    "$work/batch/out.txt"
+# The batch's speed: the names (the progress bar's range) over the time
+# between the two lines "time:" that the speed scenario prints around it,
+# under Wine and with the Linux stand-in (its clock is virtual: timers cost
+# no waiting there).
+rate() {
+  awk -v who="$1" '/^progress: /{split($2, p, "/"); n = p[2]} /^time: /{t[++k] = $2}
+    END{if (n && k >= 2 && t[2] > t[1]) printf "%s: batch of %d names in %.3f s: %.0f names/s\n", who, n, t[2] - t[1], n / (t[2] - t[1])}' "$2"
+}
+if [ -f "$work/speed/out.txt" ]; then
+  rate "wine (borvin-host.exe)" "$work/speed/out.txt"
+  cmake --build build -j"$(nproc)" --target borvin-host player_info >/dev/null
+  mkdir -p "$work/linux"
+  cp tests/wine/speed.script tests/wine/speed.pgn "$work/linux/"
+  build/bin/borvin-host --home "$work/list" script "$work/linux/speed.script" >"$work/linux/out.txt"
+  rate "linux (stand-in)" "$work/linux/out.txt"
 fi
 
 if ((pictures)); then
