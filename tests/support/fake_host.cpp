@@ -133,7 +133,9 @@ INT WINAPI svc_message_window(HWND owner, LPCWSTR title, INT minus_one, BYTE fai
   return 1;
 }
 
-void WINAPI svc_fetch_url(LPCSTR, INT) {}
+void WINAPI svc_fetch_url(LPCSTR url, INT receiver_id) {
+  fake_host::current().fetches.push_back({url, receiver_id});
+}
 INT WINAPI svc_modal_window(LPCWSTR caption, INT zero1, INT zero2, INT width, INT height,
                             HWND parent, WNDPROC proc, TPaintProc paint) {
   fake_host& h = fake_host::current();

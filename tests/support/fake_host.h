@@ -91,7 +91,12 @@ struct fake_host {
   };
   std::vector<window_message> main_window_messages;  // seen by the host's own procedure
   int tags_changed_calls = 0;                        // service 52
-  int host_paint_calls = 0;                          // service 39
+  struct fetch_call {
+    std::string url;
+    INT receiver_id;
+  };
+  std::vector<fetch_call> fetches;  // service 79; nothing is fetched
+  int host_paint_calls = 0;         // service 39
   struct button_registration {
     TButInf* button;  // the plug-in's record, as registered
     wstr caption;
