@@ -273,6 +273,7 @@ TEST_F(PlayerSiteTest, AFileThatCannotBeWrittenIsReported) {
   const failure_case cases[] = {
       {"a folder that does not exist", home.path("missing") + "/games.pgn"},
       {"a folder in the file's place", home.path("folder.pgn")},
+      {"a full disk: created, but the write fails", "/dev/full"},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.what);
