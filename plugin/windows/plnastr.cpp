@@ -13,7 +13,6 @@
 #include <shellapi.h>
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "host/hostapi.h"
@@ -22,6 +21,7 @@
 #include "shell/player_info.h"
 #include "shell/siteinfo.h"
 #include "windows/gdiscope.h"
+#include "windows/wndlayout.h"
 
 namespace {
 
@@ -36,17 +36,14 @@ const WCHAR IMPORT_CAPTION[] = U16("Новый список FIDE");
 const WCHAR IMPORT_WINDOW_TEXT[] = U16("Update FIDE");
 const WCHAR CLOSE_CAPTION[] = U16("Закрыть");
 const WCHAR SAVE_CAPTION[] = U16("Сохранить");
-const WCHAR BUTTON_CLASS[] = U16("knop");
 
 // The size service 37 creates the window with; the layout resizes it.
 constexpr INT INITIAL_WIDTH = 400;
 constexpr INT INITIAL_HEIGHT = 300;
 // The host's wide button as the import button uses it, and its 105-pixel
-// button; both 28 high with a rounded outline.
+// button.
 constexpr int IMPORT_WIDTH = 148;
 constexpr int BUTTON_WIDTH = 105;
-constexpr int BUTTON_HEIGHT = 28;
-constexpr int BUTTON_CORNER = 28;
 const COLORREF TEXT_COLOUR = RGB(0, 0, 0);
 const COLORREF LINK_COLOUR = RGB(0, 0, 255);
 
@@ -239,36 +236,11 @@ void create_box(box b, int x, int y, HWND wnd) {
   host.create_check_box(&boxes[b], x, y, wnd);
 }
 
-// A host button: its record copied from the template at `template_offset` of
-// host object 15, its window of class "knop" clipped to a rounded outline.
-void create_button(TButInf& button, size_t template_offset, TCommandProc proc, HWND wnd, int x,
-                   int y, int width, const WCHAR* window_text, const WCHAR* caption) {
-  const auto* templates = static_cast<const BYTE*>(host_object(OBJ_BUTTON_TEMPLATES));
-  std::memcpy(&button, templates + template_offset, sizeof(TButInf));
-  button.proc = proc;
-  button.handle = CreateWindowExW(0, BUTTON_CLASS, window_text, WS_CHILD | WS_VISIBLE, x, y, width,
-                                  BUTTON_HEIGHT, wnd, nullptr, nullptr, nullptr);
-  // The window owns the region from here on.
-  SetWindowRgn(
-      button.handle,
-      CreateRoundRectRgn(-1, -1, width + 2, BUTTON_HEIGHT + 2, BUTTON_CORNER, BUTTON_CORNER), TRUE);
-  host.register_button(&button, caption);
-}
-
-// Centres a W x H window on the mouse cursor, pushed inside the work area
-// where it fits.
+// Centres a W x H window on the mouse cursor, pushed inside the work area.
 POINT placement(int width, int height) {
   POINT cursor = {0, 0};
   GetCursorPos(&cursor);
-  RECT work = {0, 0, 0, 0};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int x = cursor.x - width / 2;
-  int y = cursor.y - height / 2;
-  if (x < 0) x = 0;
-  if (x + width > work.right) x = work.right - width;
-  if (y < 0) y = 0;
-  if (y + height > work.bottom) y = work.bottom - height;
-  return {x, y};
+  return keep_in_work_area(cursor.x - width / 2, cursor.y - height / 2, width, height);
 }
 
 void lay_out(HWND wnd) {
@@ -291,15 +263,15 @@ void lay_out(HWND wnd) {
   }
   create_box(BOX_RENAME, g.left + width_of(dc.get(), RENAME) + 5, g.rename_y + g.box_dy, wnd);
 
-  create_button(import_button, BUTTON_TEMPLATE_WIDE, import_clicked, wnd, g.left,
-                g.separator_y + 17, IMPORT_WIDTH, IMPORT_WINDOW_TEXT, IMPORT_CAPTION);
+  create_host_button(import_button, BUTTON_TEMPLATE_WIDE, import_clicked, wnd, g.left,
+                     g.separator_y + 17, IMPORT_WIDTH, IMPORT_WINDOW_TEXT, IMPORT_CAPTION);
   win.link = {g.left, g.link_y, g.left + width_of(dc.get(), LINK), g.link_y + g.h};
 
   const int right = g.width - g.right_inset;
-  create_button(close_button, BUTTON_TEMPLATE_105, close_clicked, wnd, right - 118,
-                g.bottom_buttons_y, BUTTON_WIDTH, CLOSE_CAPTION, CLOSE_CAPTION);
-  create_button(save_button, BUTTON_TEMPLATE_105, save_clicked, wnd, right - 236,
-                g.bottom_buttons_y, BUTTON_WIDTH, SAVE_CAPTION, SAVE_CAPTION);
+  create_host_button(close_button, BUTTON_TEMPLATE_105, close_clicked, wnd, right - 118,
+                     g.bottom_buttons_y, BUTTON_WIDTH, CLOSE_CAPTION, CLOSE_CAPTION);
+  create_host_button(save_button, BUTTON_TEMPLATE_105, save_clicked, wnd, right - 236,
+                     g.bottom_buttons_y, BUTTON_WIDTH, SAVE_CAPTION, SAVE_CAPTION);
 
   const POINT at = placement(g.width, g.height);
   SetWindowPos(wnd, nullptr, at.x, at.y, g.width, g.height, SWP_NOZORDER | SWP_NOACTIVATE);
