@@ -509,6 +509,48 @@ TEST_F(Cli, ScriptDrivesTheBatchWindowTickByTick) {
   EXPECT_EQ(fide_tags(slurp(dir_ / "out.pgn")), "");  // stopped before Alpha and Zeta
 }
 
+// `wait` lets the windows' loops run (the clock moving to each timer) until
+// a window opens, the progress bar gets somewhere, or every window ended; a
+// wait that cannot be met fails its line.
+TEST_F(Cli, ScriptWaitsForWindowsAndProgress) {
+  write("batch.pgn", BATCH_GAMES);
+  fs::path script = write("wait.script",
+                          "open batch.pgn\n"
+                          "rclick\n"
+                          "choose Добавить теги для всех игроков\n"
+                          "wait progress 1\n"
+                          "expect progress 1/4\n"
+                          "wait window Поиск в FIDE для ?Gamma\n"
+                          "key down\n"
+                          "key enter\n"
+                          "wait no window\n"
+                          "expect no window\n"
+                          "save out.pgn\n");
+  run_result r = run("--plugin " + q(PICK_PLUGIN) + " script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(fide_tags(slurp(dir_ / "out.pgn")),
+            "[WhiteFIDE \"200\"] [WhiteFIDE \"101\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ");
+
+  const std::string batch = "open batch.pgn\nrclick\nchoose Добавить теги для всех игроков\n";
+  const struct {
+    std::string script, err;
+  } failing[] = {
+      {"wait window Выбор игрока\n",
+       "f.script:1: wait window Выбор игрока: no plug-in window is open"},
+      {"wait sideways\n", "f.script:1: wait: \"window CAPTION\", \"no window\" or \"progress N\""},
+      {batch + "wait window Выбор игрока\n",
+       "f.script:4: wait window Выбор игрока: still not so after a minute"},
+      {batch + "wait progress 9\nkey escape\n", "f.script:4: wait progress 9: still not so"},
+      {batch + "shot w.bmp\n", "f.script:4: shot: there is no screen to read on Linux"},
+  };
+  for (const auto& c : failing) {
+    fs::path f = write("f.script", c.script);
+    run_result fr = run("--plugin " + q(PICK_PLUGIN) + " script " + q(f));
+    EXPECT_EQ(fr.code, 1) << c.script;
+    EXPECT_NE(fr.err.find(c.err), std::string::npos) << c.script << "\n" << fr.err;
+  }
+}
+
 TEST_F(Cli, TagAllOnATerminalShowsTheProgressAndTakesKeysAndCtrlC) {
   if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
   fs::path games = write("batch.pgn", BATCH_GAMES);
