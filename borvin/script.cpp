@@ -233,6 +233,11 @@ bool mouse_action(script_context& ctx, const char* action, UINT msg, WPARAM butt
   RECT rect{};
   GetWindowRect(wnd, &rect);
   SetCursorPos(rect.left + x, rect.top + y);
+#ifdef _WIN32
+  POINT pt{x, y};  // the mouse reaches the child window under the cursor
+  wnd = window_under(wnd, pt);
+  x = pt.x, y = pt.y;
+#endif
   PostMessageW(wnd, msg, buttons, MAKELPARAM(x, y));
   ctx.posted_input = true;
   return true;

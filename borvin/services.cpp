@@ -11,7 +11,9 @@
 #include "buttons.h"
 #include "modal.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "winhost.h"
+#else
 #include <shellapi.h>
 #include <spawn.h>
 #include <unistd.h>
@@ -233,8 +235,15 @@ void WINAPI svc_button(TButInf* button, LPCWSTR caption) {
   guarded("registering a button", [&] { register_button(button, caption); });
 }
 
-void WINAPI svc_check_box(TCheckInf* box, INT, INT, HWND) {
-  guarded("creating a check box", [&] { check_boxes.push_back(box); });
+void WINAPI svc_check_box(TCheckInf* box, INT x, INT y, HWND parent) {
+  guarded("creating a check box", [&] {
+    check_boxes.push_back(box);
+#ifdef _WIN32
+    create_check_box_window(box, x, y, parent);
+#else
+    (void)x, (void)y, (void)parent;
+#endif
+  });
 }
 
 #ifndef _WIN32

@@ -85,7 +85,7 @@ fi
 if ((pictures)); then
   for bmp in "$work"/*/*.bmp; do
     [ -e "$bmp" ] || continue
-    convert "$bmp" "docs/$(basename "$bmp" .bmp).png"
+    convert "$bmp" -strip "docs/$(basename "$bmp" .bmp).png"
     echo "picture: docs/$(basename "$bmp" .bmp).png"
   done
 fi
