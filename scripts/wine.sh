@@ -60,7 +60,8 @@ for script in tests/wine/*.script; do
     echo "wine: $name passed"
   else
     echo "wine: $name FAILED (exit status $rc)"
-    cat "$dir/diff.txt" "$dir/err.txt" >&2 || true
+    cat "$dir/err.txt" >&2
+    [ "$rc" -ne 0 ] || cat "$dir/diff.txt" >&2
     failed+=("$name")
   fi
 done
