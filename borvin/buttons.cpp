@@ -166,6 +166,10 @@ HWND find_button(HWND parent, wstr_view caption) {
   return s.found;
 }
 
+wstr button_caption(HWND button) {
+  return caption_of(button);
+}
+
 void click_button(HWND button) {
   RECT r{};
   GetClientRect(button, &r);

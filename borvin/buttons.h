@@ -22,6 +22,10 @@ void register_button(TButInf* button, LPCWSTR caption);
 // else its window text) is `caption`; null when there is none.
 HWND find_button(HWND parent, wstr_view caption);
 
+// The caption a "knop" window shows: the one bound with service 10011, else
+// its window text.
+wstr button_caption(HWND button);
+
 // A click as the mouse makes it: WM_LBUTTONDOWN and WM_LBUTTONUP posted to
 // the middle of the button.
 void click_button(HWND button);

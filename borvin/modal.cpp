@@ -7,6 +7,7 @@
 
 #include <commctrl.h>
 
+#include "buttons.h"
 #include "services.h"
 
 #ifdef _WIN32
@@ -200,7 +201,7 @@ BOOL CALLBACK read_child(HWND child, LPARAM lparam) {
   WCHAR name[32];
   int n = GetClassNameW(child, name, 32);
   wstr_view cls(name, static_cast<size_t>(std::max(n, 0)));
-  if (cls == U16("knop")) v->buttons.push_back(window_caption(child));
+  if (cls == U16("knop")) v->buttons.push_back(button_caption(child));
   if (cls == PROGRESS_CLASSW && !v->has_progress) {
     v->has_progress = true;
     PBRANGE range{};

@@ -257,8 +257,9 @@ TEST_F(Modal, HostButtonsAreDrawnWithTheirCaptionAndClickedByPressAndRelease) {
   button.proc = count_click;
   HWND parent = CreateWindowExW(0, U16("TBorvinMainForm"), U16("p"), WS_POPUP | WS_VISIBLE, 0, 0,
                                 300, 100, nullptr, nullptr, nullptr, nullptr);
-  button.handle = CreateWindowExW(0, U16("knop"), U16("Прекратить"), WS_CHILD | WS_VISIBLE, 10, 10,
-                                  105, 28, parent, nullptr, nullptr, nullptr);
+  // The window text is not what the button shows: the bound caption is.
+  button.handle = CreateWindowExW(0, U16("knop"), U16("Stop"), WS_CHILD | WS_VISIBLE, 10, 10, 105,
+                                  28, parent, nullptr, nullptr, nullptr);
   ASSERT_NE(nullptr, button.handle);
   SetWindowRgn(button.handle, CreateRoundRectRgn(-1, -1, 107, 30, 28, 28), TRUE);
   reinterpret_cast<TRegisterButton>(host_resolver(SVC_BUTTON))(&button, U16("Прекратить"));
@@ -267,6 +268,7 @@ TEST_F(Modal, HostButtonsAreDrawnWithTheirCaptionAndClickedByPressAndRelease) {
   ASSERT_FALSE(drawing.empty());
   EXPECT_EQ(U16("Прекратить"), drawing.back().text);
   EXPECT_EQ(button.handle, find_button(parent, U16("Прекратить")));
+  EXPECT_EQ(std::vector<wstr>{U16("Прекратить")}, read_window(parent).buttons);
 
   clicks = 0;
   click_button(button.handle);
