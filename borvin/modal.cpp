@@ -11,12 +11,28 @@
 #include "services.h"
 
 #ifdef _WIN32
+#include "windraw.h"
 #include "winhost.h"
 #else
 #include "winapi_ext.h"
 #endif
 
 namespace {
+
+// What a window drew: borvin-host.exe keeps its own record of the plug-in's
+// drawing, winapi keeps one of every window's.
+#ifdef _WIN32
+using drawn = drawn_item;
+std::vector<drawn> drawing_of(HWND wnd) {
+  return window_drawing(wnd);
+}
+#else
+using drawn = winapi_drawn;
+using drawn_kind = winapi_drawn_kind;
+std::vector<drawn> drawing_of(HWND wnd) {
+  return winapi_window_drawing(wnd);
+}
+#endif
 
 const WCHAR* const PLUGIN_CLASS = U16("TBorvinPluginForm");
 
@@ -130,6 +146,9 @@ INT run_modal_window(LPCWSTR caption, INT width, INT height, HWND parent, WNDPRO
 LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   const open_window* w = find_open(wnd);
   if (w && msg == WM_PAINT) {
+#ifdef _WIN32
+    start_window_drawing(wnd);
+#endif
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(wnd, &ps);
     if (dc && w->paint) w->paint(wnd, dc);
@@ -224,16 +243,15 @@ window_view read_window(HWND wnd) {
   window_view view;
   if (!wnd || !IsWindow(wnd)) return view;
   view.caption = window_caption(wnd);
-#ifndef _WIN32
-  std::vector<winapi_drawn> drawing = winapi_window_drawing(wnd);
-  std::vector<const winapi_drawn*> texts;
-  for (const winapi_drawn& d : drawing)
-    if (d.kind == winapi_drawn_kind::text && d.box.top >= value(20)) texts.push_back(&d);
+  std::vector<drawn> drawing = drawing_of(wnd);
+  std::vector<const drawn*> texts;
+  for (const drawn& d : drawing)
+    if (d.kind == drawn_kind::text && d.box.top >= value(20)) texts.push_back(&d);
   std::stable_sort(texts.begin(), texts.end(),
                    [](auto* a, auto* b) { return a->box.top < b->box.top; });
   // A text whose box overlaps the current row's band vertically joins it.
-  std::vector<std::vector<const winapi_drawn*>> bands;
-  for (const winapi_drawn* t : texts) {
+  std::vector<std::vector<const drawn*>> bands;
+  for (const drawn* t : texts) {
     if (bands.empty() || t->box.top >= view.rows.back().box.bottom) {
       bands.emplace_back();
       view.rows.push_back(window_row{{}, false, t->box});
@@ -248,15 +266,14 @@ window_view read_window(HWND wnd) {
     std::stable_sort(bands[i].begin(), bands[i].end(),
                      [](auto* a, auto* b) { return a->box.left < b->box.left; });
     window_row& row = view.rows[i];
-    for (const winapi_drawn* t : bands[i]) row.texts.push_back(t->text);
+    for (const drawn* t : bands[i]) row.texts.push_back(t->text);
     const RECT& main = bands[i].front()->box;
-    for (const winapi_drawn& d : drawing)
-      if (d.kind == winapi_drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
+    for (const drawn& d : drawing)
+      if (d.kind == drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
           d.box.bottom >= main.bottom && d.box.left < main.right && d.box.right > main.left)
         row.highlighted = true;
     if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
   }
-#endif
   EnumChildWindows(wnd, read_child, reinterpret_cast<LPARAM>(&view));
   return view;
 }

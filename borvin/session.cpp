@@ -11,7 +11,9 @@
 #include "mainwin.h"
 #include "services.h"
 
-#ifndef _WIN32
+#ifdef _WIN32
+#include "windraw.h"
+#else
 #include "winapi_ext.h"
 #endif
 
@@ -108,6 +110,9 @@ bool load_plugin(const std::string& path, std::string& message) {
     FreeLibrary(module);
     return false;
   }
+#ifdef _WIN32
+  record_module_drawing(module);  // scripts read the plug-in windows' rows
+#endif
   plugin_module = module;
   plugin_stop = stop;
   start(&host_resolver);

@@ -3,9 +3,10 @@
 # x86_64 cross build) under Wine, on a virtual X server (Xvfb). Each scenario
 # tests/wine/NAME.script runs in a fresh host folder that holds the player
 # database imported from examples/players_list_sample.txt; its output must
-# equal tests/wine/NAME.expected and its script must pass. Lines that depend
-# on how fast Windows' timers fire ("time: ...", "progress: ...") are left out
-# of the comparison. Exits non-zero when one fails.
+# equal tests/wine/NAME.expected (line ends aside: Windows writes CR LF) and
+# its script must pass. Lines that depend
+# on how fast Windows' timers fire ("time: ...", "progress: ..." and the
+# progress window's counters of names) are left out of the comparison. Exits non-zero when one fails.
 #   scripts/wine.sh              the scenarios
 #   scripts/wine.sh --pictures   the scenarios, then the pictures they took
 #                                written to docs/ as PNG files
@@ -55,7 +56,7 @@ for script in tests/wine/*.script; do
   rc=0
   (cd "$dir" && timeout 300 "$wine" borvin-host.exe script "$name.script" >out.txt 2>err.txt) ||
     rc=$?
-  if [ "$rc" -eq 0 ] && diff -u "tests/wine/$name.expected" <(grep -Ev '^(time|progress): ' "$dir/out.txt") \
+  if [ "$rc" -eq 0 ] && diff -u "tests/wine/$name.expected" <(tr -d '\r' <"$dir/out.txt" | grep -Ev '^(time|progress): |^  [0-9]+[[:space:]].*имён') \
     >"$dir/diff.txt"; then
     echo "wine: $name passed"
   else
@@ -71,7 +72,7 @@ done
 # under Wine and with the Linux stand-in (its clock is virtual: timers cost
 # no waiting there).
 rate() {
-  awk -v who="$1" '/^progress: /{split($2, p, "/"); n = p[2]} /^time: /{t[++k] = $2}
+  awk -v who="$1" '{sub(/\r$/, "")} /^progress: /{split($2, p, "/"); n = p[2]} /^time: /{t[++k] = $2}
     END{if (n && k >= 2 && t[2] > t[1]) printf "%s: batch of %d names in %.3f s: %.0f names/s\n", who, n, t[2] - t[1], n / (t[2] - t[1])}' "$2"
 }
 if [ -f "$work/speed/out.txt" ]; then
