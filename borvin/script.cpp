@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "buttons.h"
+#include "checkbox.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -254,9 +255,32 @@ bool act_tick(script_context& ctx, std::string_view arg, std::string& message) {
 #endif
 }
 
+// The check box of the open window named by `name` (see find_window_box),
+// or null with `message` set.
+HWND box_for(const char* action, std::string_view name, window_box* shown, std::string& message) {
+  HWND wnd = window_for(action, message);
+  if (!wnd) return nullptr;
+  window_view view = read_window(wnd);
+  int index = find_window_box(view, name);
+  if (index < 0) {
+    message = std::string(action) + ": the window has no check box \"" + std::string(name) + "\"";
+    return nullptr;
+  }
+  if (shown) *shown = view.boxes[static_cast<size_t>(index)];
+  return view.boxes[static_cast<size_t>(index)].wnd;
+}
+
 // "click CAPTION": the button with this caption in the open window is
-// pressed and released.
+// pressed and released. "click box LABEL" does the same to a check box.
 bool act_click(script_context& ctx, std::string_view arg, std::string& message) {
+  std::string_view label;
+  if (first_word(arg, label) == "box") {
+    HWND box = box_for("click box", label, nullptr, message);
+    if (!box) return false;
+    click_check_box(box);
+    ctx.posted_input = true;
+    return true;
+  }
   HWND wnd = window_for("click", message);
   if (!wnd) return false;
   HWND button = find_button(wnd, utf8_to_utf16(arg));
@@ -297,6 +321,22 @@ bool expect_window(script_context& ctx, std::string_view what, std::string_view 
     return false;
   }
   window_view view = read_window(wnd);
+  if (what == "box") {
+    // "expect box LABEL ticked|clear"
+    size_t blank = rest.find_last_of(" \t");
+    std::string_view state = blank == std::string_view::npos ? rest : rest.substr(blank + 1);
+    if (state != "ticked" && state != "clear") {
+      message = "expect box: a check box and \"ticked\" or \"clear\" must follow";
+      return false;
+    }
+    window_box box;
+    std::string_view label =
+        blank == std::string_view::npos ? std::string_view() : rest.substr(0, blank);
+    if (!box_for("expect box", trim(label), &box, message)) return false;
+    if (box.ticked == (state == "ticked")) return true;
+    message = "check box \"" + box.label + "\" is " + (box.ticked ? "ticked" : "clear");
+    return false;
+  }
   if (what == "text") {
     wstr wanted = utf8_to_utf16(rest);
     for (const window_row& row : view.rows)
@@ -399,7 +439,7 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
     return true;
   }
   if (what == "window" || what == "row" || what == "selected" || what == "shell" ||
-      what == "text" || what == "progress" || (what == "no" && rest == "window"))
+      what == "text" || what == "progress" || what == "box" || (what == "no" && rest == "window"))
     return expect_window(ctx, what, rest, message);
   if (what == "tag") {
     std::string_view value;
@@ -417,7 +457,7 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   }
   message =
       "expect: \"message\", \"failure\", \"no message\", \"tag\", \"window\", \"no window\", "
-      "\"row\", \"selected\", \"text\", \"progress\" or \"shell\" must follow";
+      "\"row\", \"selected\", \"text\", \"progress\", \"box\" or \"shell\" must follow";
   return false;
 }
 
