@@ -11,6 +11,7 @@
 #include <iostream>
 #include <string>
 
+#include "fetch.h"
 #include "mainwin.h"
 #include "services.h"
 #include "session.h"
@@ -65,6 +66,11 @@ int main(int argc, char** argv) {
                      default_home_folder() + ")");
   app.add_option("--plugin", options.plugin,
                  "the plug-in to load (default: " + default_plugin_path() + ")");
+
+  std::string site;
+  app.add_option("--site", site,
+                 "fetch the games site's downloads from this address instead (scheme, host and "
+                 "port, e.g. http://127.0.0.1:8080)");
 
   bool strict = false;
   std::string encoding;
@@ -138,6 +144,7 @@ int main(int argc, char** argv) {
                                                   : text_encoding::automatic;
   games_options.warnings = &std::cerr;
   set_games_options(games_options);
+  set_site_address(site);
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
 #ifndef _WIN32
