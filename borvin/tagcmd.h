@@ -1,5 +1,7 @@
-// The `tag` command: runs one of the plug-in's single-game tagging items for
-// a game of a PGN file, answers the plug-in's windows, and writes the games.
+// The `tag`, `page` and `download` commands: run one of the plug-in's items
+// for a side of a game of a PGN file (its tags, its page on the games site,
+// the download of its games) and answer the plug-in's windows; `tag` then
+// writes the games.
 #pragma once
 
 #include <string>
@@ -7,6 +9,13 @@
 #include "session.h"
 
 enum class tag_side { white, black, both };
+
+// Which of the plug-in's items for the side is chosen.
+enum class player_item {
+  tags,      // "Добавить теги для " + name (or "... обоих игроков")
+  page,      // name + " на " + the site's name
+  download,  // "Скачать все партии " + name
+};
 
 // How the plug-in's windows (the player search) are answered.
 enum class window_policy {
@@ -23,6 +32,8 @@ struct tag_request {
   window_policy policy = window_policy::terminal;
   int choose_row = 0;
   bool open_pages = false;  // pages the plug-in opens also go to the browser
+  player_item item = player_item::tags;
+  std::string save_as;  // download: the file the save dialog is answered with
 };
 
 // Reads the games, starts the plug-in, releases the right button over game
@@ -33,3 +44,10 @@ struct tag_request {
 // exit status: 0, or 1 with the reason on stderr (no such game, no such
 // item, a file that cannot be read or written).
 int run_tag_command(const session_options& options, const tag_request& request);
+
+// The same for `page` and `download` (request.item), which write no games.
+// page: succeeds when the plug-in opened a page (printed as "open: ADDRESS"
+// with the message windows). download: waits for the fetch, answers the
+// plug-in's save dialog with request.save_as, and succeeds when the plug-in
+// asked for the file and showed no failure.
+int run_player_item_command(const session_options& options, const tag_request& request);
