@@ -11,6 +11,7 @@
 
 #include "buttons.h"
 #include "checkbox.h"
+#include "fetch.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -28,17 +29,18 @@ namespace {
 struct script_context {
   std::string folder;
   std::ostream* out = nullptr;
-  std::string_view text;             // the script
-  std::string name;                  // its name in messages
-  size_t pos = 0;                    // where the next line begins
-  std::deque<host_message> pending;  // message windows not yet expected
-  std::deque<std::string> opened;    // shell requests not yet expected
-  int line = 0;                      // the line being run
-  bool posted_input = false;         // the last action gave input to a window
-  HWND window = nullptr;             // the window the script last gave input to
-  int window_line = 0;               // the line of the action that opened it
-  DWORD tick_left = 0;               // milliseconds of a `tick` still to pass
-  std::string failure;               // "NAME:LINE: reason" once an action failed
+  std::string_view text;                  // the script
+  std::string name;                       // its name in messages
+  size_t pos = 0;                         // where the next line begins
+  std::deque<host_message> pending;       // message windows not yet expected
+  std::deque<std::string> opened;         // shell requests not yet expected
+  std::deque<download_result> downloads;  // ended downloads not yet expected
+  int line = 0;                           // the line being run
+  bool posted_input = false;              // the last action gave input to a window
+  HWND window = nullptr;                  // the window the script last gave input to
+  int window_line = 0;                    // the line of the action that opened it
+  DWORD tick_left = 0;                    // milliseconds of a `tick` still to pass
+  std::string failure;                    // "NAME:LINE: reason" once an action failed
 };
 
 // The script being run; its actions also run inside the plug-in's modal
@@ -386,6 +388,49 @@ bool expect_window(script_context& ctx, std::string_view what, std::string_view 
   return false;
 }
 
+// "wait download": every download started has ended and was handed over
+// (its receiver called, or its failure reported).
+bool act_wait(script_context& ctx, std::string_view arg, std::string& message) {
+  if (arg != "download") {
+    message = "wait: \"wait download\" is the only wait";
+    return false;
+  }
+  if (!no_window_open("wait download", message)) return false;
+  wait_for_downloads();
+  collect_messages(ctx);
+  return true;
+}
+
+// "expect download URL", "expect download failed TEXT": the oldest ended
+// download not yet expected was for URL and reached its receiver, or failed
+// with TEXT in its cause.
+bool expect_download(script_context& ctx, std::string_view rest, std::string& message) {
+  for (download_result& r : take_download_results()) ctx.downloads.push_back(std::move(r));
+  if (ctx.downloads.empty()) {
+    message = "expect download: no download has ended (\"wait download\" waits for them)";
+    return false;
+  }
+  download_result r = std::move(ctx.downloads.front());
+  ctx.downloads.pop_front();
+  std::string_view cause;
+  if (first_word(rest, cause) == "failed") {
+    if (r.ok) {
+      message = "the download of " + r.url + " did not fail";
+      return false;
+    }
+    if (r.error.find(cause) != std::string::npos) return true;
+    message = "the download of " + r.url + " failed with \"" + r.error + "\"";
+    return false;
+  }
+  if (!r.ok) {
+    message = "the download of " + r.url + " failed: " + r.error;
+    return false;
+  }
+  if (r.url == rest) return true;
+  message = "the download was of " + r.url + ", not " + std::string(rest);
+  return false;
+}
+
 // "answer open FILE", "answer save FILE", "answer cancel": how the next file
 // dialog not yet answered is answered.
 bool act_answer(script_context& ctx, std::string_view arg, std::string& message) {
@@ -441,6 +486,7 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   if (what == "window" || what == "row" || what == "selected" || what == "shell" ||
       what == "text" || what == "progress" || what == "box" || (what == "no" && rest == "window"))
     return expect_window(ctx, what, rest, message);
+  if (what == "download") return expect_download(ctx, rest, message);
   if (what == "tag") {
     std::string_view value;
     std::string_view name = first_word(rest, value);
@@ -457,7 +503,8 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   }
   message =
       "expect: \"message\", \"failure\", \"no message\", \"tag\", \"window\", \"no window\", "
-      "\"row\", \"selected\", \"text\", \"progress\", \"box\" or \"shell\" must follow";
+      "\"row\", \"selected\", \"text\", \"progress\", \"box\", \"download\" or \"shell\" "
+      "must follow";
   return false;
 }
 
@@ -469,7 +516,7 @@ const action actions[] = {
     {"open", act_open},       {"sort", act_sort}, {"game", act_game},     {"rclick", act_rclick},
     {"choose", act_choose},   {"save", act_save}, {"expect", act_expect}, {"print", act_print},
     {"answer", act_answer},   {"key", act_key},   {"press", act_press},   {"move", act_move},
-    {"release", act_release}, {"tick", act_tick}, {"click", act_click},
+    {"release", act_release}, {"tick", act_tick}, {"click", act_click},   {"wait", act_wait},
 };
 
 // Runs the next line of the script. False at the end of the script or once
@@ -548,6 +595,7 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
   ctx.name = name;
   take_messages();        // only what this script causes and answers counts
   take_shell_requests();  // the same for the pages the plug-in opens
+  take_download_results();
   int unused_line;
   std::string unused;
   clear_dialog_answers(unused_line, unused);

@@ -7,8 +7,6 @@
 #include <iostream>
 #include <map>
 
-#include <unistd.h>
-
 #include "buttons.h"
 #include "checkbox.h"
 #include "filedialogs.h"
@@ -182,17 +180,13 @@ int run_import_command(const session_options& options, const std::string& list) 
   if (!start_session(options, message)) return fail(message);
   fs::path home = options.home.empty() ? default_home_folder() : options.home;
   fs::path players = home / "plugins" / "players.dat";
-  // A zipped list is unpacked beside the player list for the plug-in's dialog.
-  std::string chosen = fs::absolute(list, ec).string();
-  fs::path unpacked;
-  if (is_zip_file(list)) {
-    unpacked = home / ("players_list.import-" + std::to_string(getpid()) + ".txt");
-    if (!extract_text_member(list, unpacked.string(), message)) {
-      end_session();
-      return fail(message);
-    }
-    chosen = unpacked.string();
+  // A zipped list is unpacked into the host folder for the plug-in's dialog.
+  text_list unpacked;
+  if (!prepare_text_list(list, home.string(), unpacked, message)) {
+    end_session();
+    return fail(message);
   }
+  const std::string& chosen = unpacked.path;
   file_state before = state_of(players);
   bool done = in_settings_window(
       [&](HWND wnd, int n) {
@@ -214,7 +208,6 @@ int run_import_command(const session_options& options, const std::string& list) 
   std::string fault;
   bool faulty = take_dialog_fault(fault);
   end_session();
-  if (!unpacked.empty()) fs::remove(unpacked, ec);
   if (!done) return fail(message);
   if (faulty) return fail(fault);
   if (!asked) return fail("the plug-in's import asked for no file");

@@ -3,7 +3,10 @@
 
 #include <zip.h>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <vector>
@@ -93,5 +96,23 @@ bool extract_text_member(const std::string& archive, const std::string& target,
     std::remove(target.c_str());
     return false;
   }
+  return true;
+}
+
+text_list::~text_list() {
+  if (!temporary.empty()) std::remove(temporary.c_str());
+}
+
+bool prepare_text_list(const std::string& path, const std::string& folder, text_list& list,
+                       std::string& message) {
+  std::error_code ec;
+  list.path = std::filesystem::absolute(path, ec).string();
+  if (!is_zip_file(path)) return true;
+  std::filesystem::create_directories(folder, ec);
+  std::string target = (std::filesystem::path(folder) /
+                        ("players_list.unzipped-" + std::to_string(getpid()) + ".txt"))
+                           .string();
+  if (!extract_text_member(path, target, message)) return false;
+  list.temporary = list.path = target;
   return true;
 }

@@ -15,3 +15,21 @@ bool is_zip_file(const std::string& path);
 // archive); `target` is removed then.
 bool extract_text_member(const std::string& archive, const std::string& target,
                          std::string& message);
+
+// A rating list ready for the import's open dialog: the file itself, or the
+// text member of a zip archive unpacked into a temporary file, which goes
+// when this does.
+struct text_list {
+  std::string path;       // what the dialog is answered with
+  std::string temporary;  // the unpacked member, removed by the destructor
+  text_list() = default;
+  text_list(const text_list&) = delete;
+  text_list& operator=(const text_list&) = delete;
+  ~text_list();
+};
+
+// Fills `list` for `path`: a zip archive's text member is unpacked into
+// `folder` under a name of this process. False with `message` set when the
+// archive cannot be unpacked (see extract_text_member).
+bool prepare_text_list(const std::string& path, const std::string& folder, text_list& list,
+                       std::string& message);
