@@ -179,8 +179,9 @@ int main(int argc, char** argv) {
       "download all games of a game's player from the games site and save them (the "
       "plug-in's item \"Скачать все партии \" + NAME; its save dialog gets FILE)");
   add_side_options(download);
-  download->add_option("-o,--output", site_req.save_as, "where the games go (FILE.pgn)")
-      ->required();
+  download->add_option("-o,--output", site_req.save_as,
+                       "where the games go (default: the name the plug-in suggests, in the host "
+                       "folder)");
 #endif
 
   CLI11_PARSE(app, argc, argv);

@@ -439,13 +439,13 @@ bool act_answer(script_context& ctx, std::string_view arg, std::string& message)
   dialog_answer_kind kind;
   if (what == "cancel" && file.empty()) {
     kind = dialog_answer_kind::cancel;
-  } else if ((what == "open" || what == "save") && !file.empty()) {
+  } else if ((what == "open" && !file.empty()) || what == "save") {
     kind = what == "open" ? dialog_answer_kind::open : dialog_answer_kind::save;
   } else {
-    message = "answer: \"open FILE\", \"save FILE\" or \"cancel\" must follow";
+    message = "answer: \"open FILE\", \"save FILE\", \"save\" or \"cancel\" must follow";
     return false;
   }
-  std::string path = kind == dialog_answer_kind::cancel ? std::string() : resolve(ctx, file);
+  std::string path = file.empty() ? std::string() : resolve(ctx, file);
   return queue_dialog_answer(kind, path, ctx.line, message);
 }
 

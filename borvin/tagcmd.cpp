@@ -116,7 +116,8 @@ int run_download(const tag_request& request) {
   std::string message;
   answer_file_dialogs();
   std::error_code ec;
-  std::string target = std::filesystem::absolute(request.save_as, ec).string();
+  std::string target =  // empty: the name the dialog suggests
+      request.save_as.empty() ? "" : std::filesystem::absolute(request.save_as, ec).string();
   if (!queue_dialog_answer(dialog_answer_kind::save, target, 0, message)) return fail(message);
   take_messages();
   take_download_results();
