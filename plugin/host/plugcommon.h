@@ -25,36 +25,36 @@ using wstr_view = std::basic_string_view<WCHAR>;
 
 // ---- host service numbers ---------------------------------------------------
 enum : INT {
-  SVC_HOST_HANDLE = 10001,       // (n) 1: owner window, 9: the menu holding command 57
-  SVC_APPEARANCE = 10002,        // (n) address of an appearance value
-  SVC_COMMAND = 10004,           // (record, procedure) command id
-  SVC_HOST_OBJECT = 10005,       // (n) address of host object n
-  SVC_COMMAND_EX = 10007,        // (record, 7, procedure) command id
-  SVC_RECEIVER = 10009,          // (name, receiver) receiver id
-  SVC_BUTTON = 10011,            // (TButInf, caption)
-  SVC_MESSAGE_LINE = 10012,      // (host object 98, line or null)
-  SVC_SET_TAG = 10014,           // (game row, tag name, value)
-  SVC_MODAL_WINDOW = 37,         // caption, 0, 0, width, height, parent, wndproc, paintproc
-  SVC_DEFAULT_HANDLING = 38,     // (window, message, wparam, lparam)
-  SVC_HOST_PAINT = 39,           // (window, device context)
-  SVC_CHECK_BOX = 40,            // (TCheckInf, x, y, parent)
-  SVC_TAGS_CHANGED = 52,         // (0)
-  SVC_FETCH_URL = 79,            // (url, receiver id)
-  SVC_MESSAGE_WINDOW = 94,       // (window, title, -1, failure flag)
+  SVC_HOST_HANDLE = 10001,    // (n) 1: owner window, 9: the menu holding command 57
+  SVC_APPEARANCE = 10002,     // (n) address of an appearance value
+  SVC_COMMAND = 10004,        // (record, procedure) command id
+  SVC_HOST_OBJECT = 10005,    // (n) address of host object n
+  SVC_COMMAND_EX = 10007,     // (record, 7, procedure) command id
+  SVC_RECEIVER = 10009,       // (name, receiver) receiver id
+  SVC_BUTTON = 10011,         // (TButInf, caption)
+  SVC_MESSAGE_LINE = 10012,   // (host object 98, line or null)
+  SVC_SET_TAG = 10014,        // (game row, tag name, value)
+  SVC_MODAL_WINDOW = 37,      // caption, 0, 0, width, height, parent, wndproc, paintproc
+  SVC_DEFAULT_HANDLING = 38,  // (window, message, wparam, lparam)
+  SVC_HOST_PAINT = 39,        // (window, device context)
+  SVC_CHECK_BOX = 40,         // (TCheckInf, x, y, parent)
+  SVC_TAGS_CHANGED = 52,      // (0)
+  SVC_FETCH_URL = 79,         // (url, receiver id)
+  SVC_MESSAGE_WINDOW = 94,    // (window, title, -1, failure flag)
 };
 
 // ---- host object numbers -----------------------------------------------------
 enum : INT {
-  OBJ_MOUSE_PASS = 8,        // BYTE: while non-zero, plug-in windows pass mouse messages on
-  OBJ_RESULT_CELL = 14,      // INT32: result of the open plug-in window
-  OBJ_BUTTON_TEMPLATES = 15, // BYTE[]: TButInf templates at offsets 360 and 400
-  OBJ_CURRENT_GAME = 42,     // INT32: current game number
-  OBJ_MAIN_WINDOW = 45,      // THostMainForm**: the host main window object
-  OBJ_GAME_MAP = 60,         // INT32*: dynamic array game number -> game row
-  OBJ_SCREEN_X = 96,         // INT32
-  OBJ_SCREEN_Y = 97,         // INT32
-  OBJ_MESSAGE_LINES = 98,    // opaque message line list
-  OBJ_GAME_TABLE = 102,      // TGameRec*: dynamic array of game records
+  OBJ_MOUSE_PASS = 8,         // BYTE: while non-zero, plug-in windows pass mouse messages on
+  OBJ_RESULT_CELL = 14,       // INT32: result of the open plug-in window
+  OBJ_BUTTON_TEMPLATES = 15,  // BYTE[]: TButInf templates at offsets 360 and 400
+  OBJ_CURRENT_GAME = 42,      // INT32: current game number
+  OBJ_MAIN_WINDOW = 45,       // THostMainForm**: the host main window object
+  OBJ_GAME_MAP = 60,          // INT32*: dynamic array game number -> game row
+  OBJ_SCREEN_X = 96,          // INT32
+  OBJ_SCREEN_Y = 97,          // INT32
+  OBJ_MESSAGE_LINES = 98,     // opaque message line list
+  OBJ_GAME_TABLE = 102,       // TGameRec*: dynamic array of game records
 };
 
 // Offsets of the button templates inside host object 15.
@@ -69,24 +69,24 @@ struct TButInf;
 struct TCheckInf;
 
 typedef void*(WINAPI* THostResolver)(INT service);
-typedef HANDLE(WINAPI* THostHandle)(INT n);                                       // 10001
-typedef void*(WINAPI* THostValue)(INT n);                                         // 10002, 10005
-typedef INT(WINAPI* TRegisterCommand)(WORD* record, TCommandProc proc);           // 10004
+typedef HANDLE(WINAPI* THostHandle)(INT n);                                          // 10001
+typedef void*(WINAPI* THostValue)(INT n);                                            // 10002, 10005
+typedef INT(WINAPI* TRegisterCommand)(WORD* record, TCommandProc proc);              // 10004
 typedef INT(WINAPI* TRegisterCommandEx)(WORD* record, INT kind, TCommandProc proc);  // 10007
-typedef INT(WINAPI* TRegisterReceiver)(LPCWSTR name, TReceiverProc proc);         // 10009
-typedef void(WINAPI* TRegisterButton)(TButInf* button, LPCWSTR caption);          // 10011
-typedef void(WINAPI* TMessageLine)(void* list, LPCWSTR line);                     // 10012
-typedef void(WINAPI* TSetTag)(INT row, LPCSTR tag, LPCSTR value);                 // 10014
+typedef INT(WINAPI* TRegisterReceiver)(LPCWSTR name, TReceiverProc proc);            // 10009
+typedef void(WINAPI* TRegisterButton)(TButInf* button, LPCWSTR caption);             // 10011
+typedef void(WINAPI* TMessageLine)(void* list, LPCWSTR line);                        // 10012
+typedef void(WINAPI* TSetTag)(INT row, LPCSTR tag, LPCSTR value);                    // 10014
 typedef INT(WINAPI* TModalWindow)(LPCWSTR caption, INT zero1, INT zero2, INT width, INT height,
                                   HWND parent, WNDPROC proc, TPaintProc paint);  // 37
 typedef LRESULT(WINAPI* TDefaultHandling)(HWND wnd, UINT msg, WPARAM wparam,
-                                          LPARAM lparam);                         // 38
-typedef void(WINAPI* THostPaint)(HWND wnd, HDC dc);                               // 39
+                                          LPARAM lparam);                          // 38
+typedef void(WINAPI* THostPaint)(HWND wnd, HDC dc);                                // 39
 typedef void(WINAPI* TCreateCheckBox)(TCheckInf* box, INT x, INT y, HWND parent);  // 40
-typedef void(WINAPI* TTagsChanged)(INT zero);                                     // 52
-typedef void(WINAPI* TFetchUrl)(LPCSTR url, INT receiver_id);                     // 79
+typedef void(WINAPI* TTagsChanged)(INT zero);                                      // 52
+typedef void(WINAPI* TFetchUrl)(LPCSTR url, INT receiver_id);                      // 79
 typedef INT(WINAPI* TMessageWindow)(HWND owner, LPCWSTR title, INT minus_one,
-                                    BYTE failure);                                // 94
+                                    BYTE failure);  // 94
 
 // ---- host records ---------------------------------------------------------------
 
@@ -128,7 +128,8 @@ struct TButInf {
   TCommandProc proc;  // run on a click
 };
 
-// A host-drawn check box (host service 40).
+// A host-drawn check box (host service 40). The host keeps `state` current
+// while the box lives; the plug-in reads it when it needs the box's value.
 struct TCheckInf {
   DWORD host_field;   // never touched by the plug-in
   BYTE state;         // 1 ticked, 2 clear
@@ -144,4 +145,8 @@ static_assert(offsetof(TGameRec, tags) == 4);
 static_assert(offsetof(THostMainForm, handle) == 32);
 static_assert(sizeof(TButInf) == 20);
 static_assert(offsetof(TButInf, proc) == 16);
+static_assert(sizeof(TCheckInf) == 16);
+static_assert(offsetof(TCheckInf, state) == 4);
+static_assert(offsetof(TCheckInf, proc) == 8);
+static_assert(offsetof(TCheckInf, flag) == 12);
 #endif

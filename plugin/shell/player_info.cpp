@@ -9,9 +9,11 @@
 #include "shell/guard.h"
 #include "shell/siteinfo.h"
 #include "shell/usermsg.h"
+#include "site/playersite.h"
 #include "tagging/batch.h"
 #include "tagging/plsettings.h"
 #include "tagging/tagcommands.h"
+#include "windows/plnastr.h"
 
 namespace {
 
@@ -58,9 +60,7 @@ shell_state state;
 
 // ---- command procedures ------------------------------------------------------
 // The host calls these when an item of the player submenu is chosen; each
-// runs its work through run_guarded. The site and settings commands are not
-// part of this build yet, so their procedures do nothing; they are registered
-// now so that the menu has its final shape and ids.
+// runs its work through run_guarded.
 
 void WINAPI on_white_tags() {
   run_guarded([] { add_tags_for_side(SIDE_WHITE); });
@@ -68,20 +68,32 @@ void WINAPI on_white_tags() {
 void WINAPI on_black_tags() {
   run_guarded([] { add_tags_for_side(SIDE_BLACK); });
 }
-void WINAPI on_white_page() {}
-void WINAPI on_black_page() {}
-void WINAPI on_white_download() {}
-void WINAPI on_black_download() {}
+void WINAPI on_white_page() {
+  run_guarded([] { open_player_page(SIDE_WHITE); });
+}
+void WINAPI on_black_page() {
+  run_guarded([] { open_player_page(SIDE_BLACK); });
+}
+void WINAPI on_white_download() {
+  run_guarded([] { download_player_games(SIDE_WHITE); });
+}
+void WINAPI on_black_download() {
+  run_guarded([] { download_player_games(SIDE_BLACK); });
+}
 void WINAPI on_both_players() {
   run_guarded(add_tags_both);
 }
 void WINAPI on_all_players() {
   run_guarded(tag_all_games);
 }
-void WINAPI on_settings() {}
+void WINAPI on_settings() {
+  run_guarded([] { show_settings_window(host_main_window()); });
+}
 
-// Receives the content of a games download (host service 79); not used yet.
-void WINAPI on_download_received(LPCSTR /*content*/) {}
+// Receives the content of a games download (host service 79).
+void WINAPI on_download_received(LPCSTR content) {
+  run_guarded([&] { save_downloaded_games(content); });
+}
 
 constexpr TCommandProc COMMAND_PROCS[COMMAND_COUNT] = {
     on_white_tags,     on_black_tags,   on_white_page,  on_black_page, on_white_download,

@@ -385,10 +385,6 @@ void WINAPI search_window_paint(HWND wnd, HDC dc) {
 
 }  // namespace
 
-std::string player_page_address(int32_t fide_id) {
-  return std::string(SITE_BASE_ADDRESS) + "/public/pinfo.jsp?id=" + int_to_text(fide_id);
-}
-
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row) {
   win = window_state{};
   win.caption = caption;

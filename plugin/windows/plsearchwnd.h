@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "host/plugcommon.h"
+#include "site/playersite.h"
 
 // One candidate row: its text and the FIDE identifier its link opens.
 struct fidenam {
@@ -29,7 +30,3 @@ extern std::vector<fidenam> search_list;
 // Runs the window modally with `caption` over `parent` and returns the index
 // chosen (see above). Nothing thrown leaves its window procedure.
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row);
-
-// The page of a player on the games site: the site base address +
-// "/public/pinfo.jsp?id=" + the identifier's digits.
-std::string player_page_address(int32_t fide_id);

@@ -9,13 +9,13 @@
 #include <commctrl.h>
 
 #include <algorithm>
-#include <cstring>
 
 #include "host/hostapi.h"
 #include "shell/guard.h"
 #include "shell/usermsg.h"
 #include "tagging/batch.h"
 #include "windows/gdiscope.h"
+#include "windows/wndlayout.h"
 
 int32_t complete_count = 0;
 int32_t skipped_count = 0;
@@ -28,7 +28,6 @@ const WCHAR PROCESSED_TEXT[] = U16(" имён рассмотрено");
 const WCHAR SKIPPED_TEXT[] = U16(" имён пропущено");
 const WCHAR COMPLETE_BEFORE[] = U16("Для ");
 const WCHAR COMPLETE_TEXT[] = U16(" имён вся информация уже есть");
-const WCHAR BUTTON_CLASS[] = U16("knop");
 
 // The size service 37 creates the window with; the layout resizes it.
 constexpr INT INITIAL_WIDTH = 300;
@@ -37,10 +36,8 @@ constexpr INT INITIAL_HEIGHT = 150;
 // numbers.
 constexpr int MIN_TEXT_WIDTH = 350;
 const WCHAR SAMPLE_NUMBER[] = U16("8888");
-// The host's 105-pixel button and its rounded outline.
+// The host's 105-pixel button.
 constexpr int BUTTON_WIDTH = 105;
-constexpr int BUTTON_HEIGHT = 28;
-constexpr int BUTTON_CORNER = 28;
 constexpr UINT_PTR TIMER_ID = 1;
 constexpr UINT TIMER_INTERVAL_MS = 1;
 
@@ -110,30 +107,14 @@ int top_edge() {
 POINT centred_position(int width, int height) {
   RECT main = {0, 0, 0, 0};
   GetWindowRect(host_main_window(), &main);
-  RECT work = {0, 0, 0, 0};
-  SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-  int x = (main.left + main.right - width) / 2;
-  int y = (main.top + main.bottom - height) / 2;
-  if (x < 0) x = 0;
-  if (x + width > work.right) x = work.right - width;
-  if (y < 0) y = 0;
-  if (y + height > work.bottom) y = work.bottom - height;
-  return {x, y};
+  return keep_in_work_area((main.left + main.right - width) / 2,
+                           (main.top + main.bottom - height) / 2, width, height);
 }
 
 void create_stop_button(HWND wnd, int window_width, int y) {
-  const auto* templates = static_cast<const BYTE*>(host_object(OBJ_BUTTON_TEMPLATES));
-  std::memcpy(&stop_button, templates + BUTTON_TEMPLATE_105, sizeof(TButInf));
-  stop_button.proc = stop_batch;
   const int x = window_width - *state.right - (BUTTON_WIDTH + 8);
-  stop_button.handle = CreateWindowExW(0, BUTTON_CLASS, STOP_TEXT, WS_CHILD | WS_VISIBLE, x, y,
-                                       BUTTON_WIDTH, BUTTON_HEIGHT, wnd, nullptr, nullptr, nullptr);
-  // The window owns the region from here on.
-  SetWindowRgn(
-      stop_button.handle,
-      CreateRoundRectRgn(-1, -1, BUTTON_WIDTH + 2, BUTTON_HEIGHT + 2, BUTTON_CORNER, BUTTON_CORNER),
-      TRUE);
-  host.register_button(&stop_button, STOP_TEXT);
+  create_host_button(stop_button, BUTTON_TEMPLATE_105, stop_batch, wnd, x, y, BUTTON_WIDTH,
+                     STOP_TEXT, STOP_TEXT);
 }
 
 void lay_out(HWND wnd) {

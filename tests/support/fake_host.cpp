@@ -56,10 +56,16 @@ void* WINAPI svc_appearance(INT n) {
       return &a.left;
     case 23:
       return &a.right;
+    case 32:
+      return &a.check_height;
+    case 33:
+      return &a.check_width;
     case 37:
       return &a.text_font;
     case 39:
       return &a.caption_font;
+    case 49:
+      return &a.separator;
     default:
       return zeros;
   }
@@ -127,7 +133,9 @@ INT WINAPI svc_message_window(HWND owner, LPCWSTR title, INT minus_one, BYTE fai
   return 1;
 }
 
-void WINAPI svc_fetch_url(LPCSTR, INT) {}
+void WINAPI svc_fetch_url(LPCSTR url, INT receiver_id) {
+  fake_host::current().fetches.push_back({url, receiver_id});
+}
 INT WINAPI svc_modal_window(LPCWSTR caption, INT zero1, INT zero2, INT width, INT height,
                             HWND parent, WNDPROC proc, TPaintProc paint) {
   fake_host& h = fake_host::current();
@@ -153,7 +161,9 @@ void WINAPI svc_host_paint(HWND, HDC) {
 void WINAPI svc_register_button(TButInf* button, LPCWSTR caption) {
   fake_host::current().buttons.push_back({button, caption});
 }
-void WINAPI svc_create_check_box(TCheckInf*, INT, INT, HWND) {}
+void WINAPI svc_create_check_box(TCheckInf* box, INT x, INT y, HWND parent) {
+  fake_host::current().check_boxes.push_back({box, x, y, parent});
+}
 void WINAPI svc_tags_changed(INT) {
   ++fake_host::current().tags_changed_calls;
 }
@@ -290,6 +300,12 @@ bool fake_host::next_tick() {
   winapi_advance_clock(wait);
   dispatch_waiting();
   return true;
+}
+
+void fake_host::click_check_box(size_t i) {
+  TCheckInf* box = check_boxes.at(i).box;
+  box->state = box->state == 1 ? 2 : 1;
+  if (box->proc) box->proc();
 }
 
 fake_host& fake_host::current() {

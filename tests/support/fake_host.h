@@ -91,12 +91,26 @@ struct fake_host {
   };
   std::vector<window_message> main_window_messages;  // seen by the host's own procedure
   int tags_changed_calls = 0;                        // service 52
-  int host_paint_calls = 0;                          // service 39
+  struct fetch_call {
+    std::string url;
+    INT receiver_id;
+  };
+  std::vector<fetch_call> fetches;  // service 79; nothing is fetched
+  int host_paint_calls = 0;         // service 39
   struct button_registration {
     TButInf* button;  // the plug-in's record, as registered
     wstr caption;
   };
   std::vector<button_registration> buttons;  // service 10011; the class is "knop"
+  struct check_box {
+    TCheckInf* box;  // the plug-in's record, as registered
+    INT x, y;        // client coordinates in `parent`
+    HWND parent;
+  };
+  std::vector<check_box> check_boxes;  // service 40, in the order created
+  // A click on check box i as the host handles it: the state flips between
+  // ticked (1) and clear (2), then the box's procedure runs.
+  void click_check_box(size_t i);
 
   // ---- plug-in windows (service 37) ----
   struct modal_window_call {
@@ -138,8 +152,10 @@ struct fake_host {
     COLORREF highlight_back = RGB(10, 36, 106);      // 18
     COLORREF highlight_text = RGB(255, 255, 0);      // 19
     INT top = 30, bottom = 12, left = 8, right = 6;  // 20-23
+    INT check_height = 17, check_width = 15;         // 32, 33
     LOGFONTA text_font = {};                         // 37
     LOGFONTA caption_font = {};                      // 39
+    COLORREF separator = RGB(160, 160, 160);         // 49
   } appearance;
 
   // ---- host objects ----

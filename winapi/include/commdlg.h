@@ -33,6 +33,9 @@ struct OPENFILENAMEW {
   DWORD FlagsEx;
 };
 typedef OPENFILENAMEW* LPOPENFILENAMEW;
+// The full form, with the three trailing fields: 88 bytes on 32-bit Windows,
+// 152 on 64-bit.
+static_assert(sizeof(OPENFILENAMEW) == (sizeof(void*) == 4 ? 88 : 152));
 
 #define OFN_READONLY 0x00000001
 #define OFN_OVERWRITEPROMPT 0x00000002
