@@ -1,6 +1,8 @@
 // The host's check-box class and host service 40.
 #include "checkbox.h"
 
+#include "buttons.h"
+#include "modal.h"
 #include "services.h"
 
 #ifndef _WIN32
@@ -17,12 +19,6 @@ TCheckInf* record_of(HWND wnd) {
   return reinterpret_cast<TCheckInf*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
 }
 
-void fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 // Frame, white face and, when ticked, a tick of two strokes.
 void OnPaint(HWND wnd) {
   PAINTSTRUCT ps;
@@ -30,8 +26,8 @@ void OnPaint(HWND wnd) {
   if (!dc) return;
   RECT r{};
   GetClientRect(wnd, &r);
-  fill(dc, r, RGB(0x7A, 0x8C, 0xA8));
-  fill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGB(0xFF, 0xFF, 0xFF));
+  fill_solid(dc, r, RGB(0x7A, 0x8C, 0xA8));
+  fill_solid(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGB(0xFF, 0xFF, 0xFF));
   const TCheckInf* box = record_of(wnd);
   if (box && box->state == TICKED) {
     int w = r.right - r.left, h = r.bottom - r.top;
@@ -57,11 +53,7 @@ void OnButton(HWND wnd, bool down, LPARAM lparam) {
   bool was_pressed = pressed == wnd;
   pressed = nullptr;
   TCheckInf* box = record_of(wnd);
-  if (!was_pressed || !box) return;
-  RECT r{};
-  GetClientRect(wnd, &r);
-  int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
-  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;
+  if (!was_pressed || !box || !mouse_inside(wnd, lparam)) return;
   box->state = box->state == TICKED ? CLEAR : TICKED;
   InvalidateRect(wnd, nullptr, TRUE);
   if (box->proc) box->proc();
@@ -148,12 +140,4 @@ std::vector<check_box_view> read_check_boxes(HWND parent) {
   box_list list{parent, &boxes};
   if (parent) EnumChildWindows(parent, collect_box, reinterpret_cast<LPARAM>(&list));
   return boxes;
-}
-
-void click_check_box(HWND box) {
-  RECT r{};
-  GetClientRect(box, &r);
-  LPARAM middle = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
-  PostMessageW(box, WM_LBUTTONDOWN, 1 /* MK_LBUTTON */, middle);
-  PostMessageW(box, WM_LBUTTONUP, 0, middle);
 }

@@ -26,7 +26,4 @@ struct check_box_view {
 // created. Boxes waiting for a paint are painted first, so the view is what
 // the user sees.
 std::vector<check_box_view> read_check_boxes(HWND parent);
-
-// A click as the mouse makes it: WM_LBUTTONDOWN and WM_LBUTTONUP posted to
-// the middle of the box.
-void click_check_box(HWND box);
+// (A box is clicked like a button: click_button in buttons.h.)

@@ -220,7 +220,7 @@ int main(int argc, char** argv) {
                         : choose >= 0 ? window_policy::choose
                                       : window_policy::terminal;
       site_req.choose_row = choose;
-      return run_player_item_command(options, site_req);
+      return run_tag_command(options, site_req);
     }
 #endif
     return run_script_command(options, script);

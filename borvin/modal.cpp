@@ -209,6 +209,12 @@ void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, con
   DeleteObject(font);
 }
 
+void fill_solid(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
 void set_window_end_hook(window_end_hook hook) {
   end_hook = hook;
 }

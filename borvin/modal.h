@@ -41,6 +41,9 @@ void paint_plugin_frame(HWND wnd, HDC dc);
 void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, const RECT& box,
                     bool centre);
 
+// Fills `r` with a solid brush of `colour` (created and deleted here).
+void fill_solid(HDC dc, const RECT& r, COLORREF colour);
+
 // Called when a plug-in window's loop has ended, before the window is
 // destroyed (it is still the innermost open window); null: none.
 using window_end_hook = void (*)(HWND wnd);

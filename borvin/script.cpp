@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "buttons.h"
-#include "checkbox.h"
 #include "fetch.h"
 #include "filedialogs.h"
 #include "mainwin.h"
@@ -279,7 +278,7 @@ bool act_click(script_context& ctx, std::string_view arg, std::string& message) 
   if (first_word(arg, label) == "box") {
     HWND box = box_for("click box", label, nullptr, message);
     if (!box) return false;
-    click_check_box(box);
+    click_button(box);
     ctx.posted_input = true;
     return true;
   }

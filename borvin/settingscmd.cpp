@@ -8,7 +8,6 @@
 #include <map>
 
 #include "buttons.h"
-#include "checkbox.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -161,7 +160,7 @@ int run_settings_command(const session_options& options, const std::vector<std::
           return true;
         }
         for (const auto& [name, value] : changes)
-          if (shown[name].ticked != value) click_check_box(shown[name].wnd);
+          if (shown[name].ticked != value) click_button(shown[name].wnd);
         return press(wnd, U16("Сохранить"));
       },
       message);

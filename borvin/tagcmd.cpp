@@ -145,18 +145,9 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
   set_open_in_browser(request.open_pages);
-  int status = run_item(request);
-  end_session();
-  return status;
-}
-
-int run_player_item_command(const session_options& options, const tag_request& request) {
-  std::string message;
-  if (!open_games(request.pgn, message)) return fail(message);
-  host_games.current = request.game;
-  if (!start_session(options, message)) return fail(message);
-  set_open_in_browser(request.open_pages);
-  int status = request.item == player_item::download ? run_download(request) : run_page(request);
+  int status = request.item == player_item::download ? run_download(request)
+               : request.item == player_item::page   ? run_page(request)
+                                                     : run_item(request);
   end_session();
   return status;
 }

@@ -37,17 +37,17 @@ struct tag_request {
 };
 
 // Reads the games, starts the plug-in, releases the right button over game
-// `game`, chooses the submenu item "Добавить теги для " + White's or Black's
-// name, or "Добавить теги для обоих игроков", answers every window it opens,
-// and writes all games to the output (a complete new file renamed over the
-// old one). Message windows go where `options.messages` says. Returns the
-// exit status: 0, or 1 with the reason on stderr (no such game, no such
-// item, a file that cannot be read or written).
+// `game`, chooses the request's item for its side and answers every window
+// it opens (see window_policy). Message windows go where `options.messages`
+// says.
+// * tags: the submenu item "Добавить теги для " + White's or Black's name,
+//   or "Добавить теги для обоих игроков"; then writes all games to the
+//   output (a complete new file renamed over the old one).
+// * page: succeeds when the plug-in opened a page (printed as "open:
+//   ADDRESS" with the message windows).
+// * download: waits for the fetch, answers the plug-in's save dialog with
+//   request.save_as (empty: the name the dialog suggests), and succeeds when
+//   the plug-in asked for the file and showed no failure.
+// Returns the exit status: 0, or 1 with the reason on stderr (no such game,
+// no such item, a file that cannot be read or written, a failed fetch).
 int run_tag_command(const session_options& options, const tag_request& request);
-
-// The same for `page` and `download` (request.item), which write no games.
-// page: succeeds when the plug-in opened a page (printed as "open: ADDRESS"
-// with the message windows). download: waits for the fetch, answers the
-// plug-in's save dialog with request.save_as, and succeeds when the plug-in
-// asked for the file and showed no failure.
-int run_player_item_command(const session_options& options, const tag_request& request);
