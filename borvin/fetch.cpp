@@ -39,6 +39,8 @@ void say(const std::string& text) {
   }
 }
 
+#ifdef BORVIN_HAVE_CURL
+
 // The address actually fetched: the site's own base replaced by --site.
 std::string mapped(const std::string& url) {
   std::string_view base = SITE_BASE_ADDRESS;
@@ -46,8 +48,6 @@ std::string mapped(const std::string& url) {
   if (url.size() > base.size() && url[base.size()] != '/' && url[base.size()] != '?') return url;
   return site_address + url.substr(base.size());
 }
-
-#ifdef BORVIN_HAVE_CURL
 
 // One fetch. The thread writes body, ok and error, then puts the number in
 // `finished`; the UI thread reads them only after that.

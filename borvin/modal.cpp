@@ -97,7 +97,8 @@ void label_boxes(window_view& view, const std::vector<check_box_view>& boxes) {
   for (size_t i = 0; i < view.boxes.size(); ++i) {
     window_box& box = view.boxes[i];
     if (box.row < 0) {
-      box.label = "#" + std::to_string(i);
+      box.label = '#';  // appended, not concatenated: g++ 12 warns wrongly on "#" + ...
+      box.label += std::to_string(i);
       continue;
     }
     int in_row = 0, before = 0;
@@ -108,7 +109,7 @@ void label_boxes(window_view& view, const std::vector<check_box_view>& boxes) {
       }
     box.label = utf16_to_utf8(view.rows[static_cast<size_t>(box.row)].texts.front());
     if (in_row == 2) box.label += before == 0 ? " left" : " right";
-    if (in_row > 2) box.label += " " + std::to_string(before);
+    if (in_row > 2) box.label.append(1, ' ').append(std::to_string(before));
   }
 }
 
