@@ -48,12 +48,6 @@ wstr caption_of(HWND wnd) {
   return wstr(text, static_cast<size_t>(n > 0 ? n : 0));
 }
 
-void fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
 void OnPaint(HWND wnd) {
   PAINTSTRUCT ps;
   HDC dc = BeginPaint(wnd, &ps);
@@ -63,8 +57,8 @@ void OnPaint(HWND wnd) {
   const button_face& f = face_of(b ? b->button : nullptr, b && b->pressed ? 2 : 0);
   RECT r{};
   GetClientRect(wnd, &r);
-  fill(dc, r, f.frame);
-  fill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.face);
+  fill_solid(dc, r, f.frame);
+  fill_solid(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.face);
   draw_host_text(dc, 37, caption_of(wnd), f.text, r, true);
   EndPaint(wnd, &ps);
 }
@@ -77,11 +71,7 @@ void OnButton(HWND wnd, bool down, LPARAM lparam) {
   bool was_pressed = it->second.pressed;
   it->second.pressed = down;
   InvalidateRect(wnd, nullptr, TRUE);
-  if (down || !was_pressed) return;
-  RECT r{};
-  GetClientRect(wnd, &r);
-  int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
-  if (x < r.left || x >= r.right || y < r.top || y >= r.bottom) return;
+  if (down || !was_pressed || !mouse_inside(wnd, lparam)) return;
   if (TCommandProc proc = it->second.button->proc) proc();
 }
 
@@ -176,6 +166,13 @@ void click_button(HWND button) {
   LPARAM middle = MAKELPARAM((r.right - r.left) / 2, (r.bottom - r.top) / 2);
   PostMessageW(button, WM_LBUTTONDOWN, 1 /* MK_LBUTTON */, middle);
   PostMessageW(button, WM_LBUTTONUP, 0, middle);
+}
+
+bool mouse_inside(HWND wnd, LPARAM lparam) {
+  RECT r{};
+  GetClientRect(wnd, &r);
+  int x = static_cast<SHORT>(LOWORD(lparam)), y = static_cast<SHORT>(HIWORD(lparam));
+  return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
 }
 
 void forget_buttons() {

@@ -27,8 +27,12 @@ HWND find_button(HWND parent, wstr_view caption);
 wstr button_caption(HWND button);
 
 // A click as the mouse makes it: WM_LBUTTONDOWN and WM_LBUTTONUP posted to
-// the middle of the button.
+// the middle of the button (or of any other control, a check box say).
 void click_button(HWND button);
+
+// Whether the mouse position of a mouse message (client coordinates in
+// `lparam`) lies inside the window's client area.
+bool mouse_inside(HWND wnd, LPARAM lparam);
 
 // Forgets every binding (the plug-in's records go with the plug-in).
 void forget_buttons();

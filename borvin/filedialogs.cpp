@@ -37,7 +37,7 @@ const char* kind_name(dialog_answer_kind kind) {
 
 std::string describe(const queued_answer& a) {
   std::string text = std::string("answer ") + kind_name(a.kind);
-  if (a.kind != dialog_answer_kind::cancel) text += " " + a.path;
+  if (!a.path.empty()) text += " " + a.path;
   return text;
 }
 
@@ -45,6 +45,30 @@ std::string describe(const queued_answer& a) {
 
 void note_fault(const std::string& text) {
   if (fault.empty()) fault = text;
+}
+
+// The file a save dialog suggests, as the user gets it by pressing Save: the
+// pre-filled name in the initial folder, with the default extension when the
+// name has none. Empty when nothing is suggested.
+std::u16string suggested_file(const OPENFILENAMEW* ofn) {
+  std::u16string name;
+  for (DWORD i = 0; ofn->lpstrFile && i < ofn->nMaxFile && ofn->lpstrFile[i]; ++i)
+    name.push_back(ofn->lpstrFile[i]);
+  if (name.empty()) return name;
+  bool absolute = name[0] == u'\\' || (name.size() > 1 && name[1] == u':');
+  if (!absolute && ofn->lpstrInitialDir && ofn->lpstrInitialDir[0]) {
+    std::u16string folder;
+    for (const WCHAR* c = ofn->lpstrInitialDir; *c; ++c) folder.push_back(*c);
+    if (folder.back() != u'\\') folder.push_back(u'\\');
+    name = folder + name;
+  }
+  size_t last = name.find_last_of(u'\\');
+  bool has_extension = name.find(u'.', last == std::u16string::npos ? 0 : last) != name.npos;
+  if (!has_extension && ofn->lpstrDefExt && ofn->lpstrDefExt[0]) {
+    name.push_back(u'.');
+    for (const WCHAR* c = ofn->lpstrDefExt; *c; ++c) name.push_back(*c);
+  }
+  return name;
 }
 
 // winapi's file-dialog handler: takes the oldest answer; FALSE cancels.
@@ -63,6 +87,13 @@ BOOL answer_dialog(bool save, OPENFILENAMEW* ofn) {
     note_fault(std::string("the plug-in showed ") + (save ? "a save" : "an open") +
                " file dialog, but the answer of line " + std::to_string(a.line) + " is for " +
                (save ? "an open" : "a save") + " dialog");
+    return FALSE;
+  }
+  if (save && a.path.empty()) {  // Save pressed on the suggested name
+    std::u16string name = suggested_file(ofn);
+    if (!name.empty()) return winapi_fill_file_name(ofn, name);
+    note_fault("the save dialog suggested no file name, so the answer of line " +
+               std::to_string(a.line) + " cannot take it");
     return FALSE;
   }
   std::error_code ec;

@@ -15,7 +15,9 @@ void answer_file_dialogs();
 
 // Queues an answer given at script line `line`. `host_path` is the chosen
 // file (a host path, ignored for cancel); the dialog receives it as a Windows
-// path. False with `message` set on Windows, where scripts cannot answer.
+// path. A save answer with an empty path takes the file the dialog suggests
+// (its pre-filled name in its initial folder, with the default extension),
+// as pressing Save does. False with `message` set on Windows, where scripts cannot answer.
 bool queue_dialog_answer(dialog_answer_kind kind, const std::string& host_path, int line,
                          std::string& message);
 

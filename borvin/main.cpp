@@ -11,11 +11,13 @@
 #include <iostream>
 #include <string>
 
+#include "fetch.h"
 #include "mainwin.h"
 #include "services.h"
 #include "session.h"
 #include "script.h"
 #ifndef _WIN32
+#include "settingscmd.h"
 #include "tagall.h"
 #include "tagcmd.h"
 #endif
@@ -65,6 +67,11 @@ int main(int argc, char** argv) {
                      default_home_folder() + ")");
   app.add_option("--plugin", options.plugin,
                  "the plug-in to load (default: " + default_plugin_path() + ")");
+
+  std::string site;
+  app.add_option("--site", site,
+                 "fetch the games site's downloads from this address instead (scheme, host and "
+                 "port, e.g. http://127.0.0.1:8080)");
 
   bool strict = false;
   std::string encoding;
@@ -128,6 +135,53 @@ int main(int argc, char** argv) {
                    "ambiguous names: ask on the terminal (default; skip without one), skip, take "
                    "the first candidate, or stop the batch")
       ->check(CLI::IsMember({"ask", "skip", "first", "stop"}));
+
+  // settings, import: the plug-in's settings window.
+  std::vector<std::string> setting_changes;
+  CLI::App* settings = app.add_subcommand(
+      "settings",
+      "print the plug-in's settings as its window shows them, or change them there (NAME=0|1 "
+      "... clicks the boxes that differ and presses \"Сохранить\")");
+  std::string names;
+  for (const std::string& n : setting_names) names += (names.empty() ? "" : ", ") + n;
+  settings->add_option("CHANGES", setting_changes, "NAME=0|1, NAME one of: " + names);
+  std::string list;
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "import a FIDE rating list with the settings window's \"Новый список FIDE\" (a zip "
+      "archive holding the list's text file is unpacked first)");
+  import->add_option("LIST", list, "players_list*.txt, or a zip archive holding it")->required();
+
+  // page, download: the plug-in's items for the games site.
+  tag_request site_req;
+  bool site_white = false, site_black = false;
+  auto add_side_options = [&](CLI::App* cmd) {
+    cmd->add_option("GAMES", site_req.pgn, "PGN file")->required();
+    cmd->add_option("--game", site_req.game, "the game's number")->required();
+    cmd->add_flag("--white", site_white, "White's player")
+        ->excludes(cmd->add_flag("--black", site_black, "Black's player"));
+    CLI::Option* choose_o = cmd->add_option(
+        "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
+    choose_o->check(CLI::NonNegativeNumber);
+    cmd->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_o);
+    cmd->callback([&] {
+      if (!site_white && !site_black) throw CLI::RequiredError("--white or --black");
+    });
+  };
+  CLI::App* page = app.add_subcommand(
+      "page",
+      "print the address of a game player's page on the games site (the plug-in's item "
+      "NAME + \" на \" + the site's name)");
+  add_side_options(page);
+  page->add_flag("--open", site_req.open_pages, "also open the page in the browser (xdg-open)");
+  CLI::App* download = app.add_subcommand(
+      "download",
+      "download all games of a game's player from the games site and save them (the "
+      "plug-in's item \"Скачать все партии \" + NAME; its save dialog gets FILE)");
+  add_side_options(download);
+  download->add_option("-o,--output", site_req.save_as,
+                       "where the games go (default: the name the plug-in suggests, in the host "
+                       "folder)");
 #endif
 
   CLI11_PARSE(app, argc, argv);
@@ -138,6 +192,7 @@ int main(int argc, char** argv) {
                                                   : text_encoding::automatic;
   games_options.warnings = &std::cerr;
   set_games_options(games_options);
+  set_site_address(site);
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
 #ifndef _WIN32
@@ -155,6 +210,17 @@ int main(int argc, char** argv) {
                        : ambiguous == "stop"  ? ambiguous_policy::stop
                                               : ambiguous_policy::ask;
       return run_tag_all_command(options, all_req);
+    }
+    if (settings->parsed()) return run_settings_command(options, setting_changes);
+    if (import->parsed()) return run_import_command(options, list);
+    if (page->parsed() || download->parsed()) {
+      site_req.item = page->parsed() ? player_item::page : player_item::download;
+      site_req.side = site_black ? tag_side::black : tag_side::white;
+      site_req.policy = skip          ? window_policy::skip
+                        : choose >= 0 ? window_policy::choose
+                                      : window_policy::terminal;
+      site_req.choose_row = choose;
+      return run_tag_command(options, site_req);
     }
 #endif
     return run_script_command(options, script);

@@ -2,6 +2,10 @@
 // may replace it and pass the messages on.
 #include "mainwin.h"
 
+#include <iostream>
+
+#include "fetch.h"
+
 #include "services.h"
 
 namespace {
@@ -33,6 +37,13 @@ LRESULT CALLBACK main_window_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lpar
   switch (msg) {
     case WM_COMMAND:
       return OnCommand(wnd, msg, wparam, lparam);
+    case WM_DOWNLOAD_DONE:
+      try {  // nothing thrown leaves a window procedure
+        deliver_download(wparam);
+      } catch (const std::exception& e) {
+        std::cerr << "borvin-host: handing over a download failed: " << e.what() << '\n';
+      }
+      return 0;
     default:
       return DefWindowProcW(wnd, msg, wparam, lparam);
   }

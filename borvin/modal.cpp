@@ -8,6 +8,7 @@
 #include <commctrl.h>
 
 #include "buttons.h"
+#include "checkbox.h"
 #include "services.h"
 
 #ifdef _WIN32
@@ -97,6 +98,36 @@ wstr window_caption(HWND wnd) {
   WCHAR text[512];
   int n = GetWindowTextW(wnd, text, 512);
   return wstr(text, static_cast<size_t>(std::max(n, 0)));
+}
+
+// Gives each check box its row (the first whose band its middle lies in) and
+// its label.
+void label_boxes(window_view& view, const std::vector<check_box_view>& boxes) {
+  for (const check_box_view& b : boxes) {
+    window_box box{b.wnd, b.box, b.ticked, -1, {}};
+    LONG middle = (b.box.top + b.box.bottom) / 2;
+    for (size_t i = 0; i < view.rows.size() && box.row < 0; ++i)
+      if (view.rows[i].box.top <= middle && middle < view.rows[i].box.bottom)
+        box.row = static_cast<int>(i);
+    view.boxes.push_back(box);
+  }
+  for (size_t i = 0; i < view.boxes.size(); ++i) {
+    window_box& box = view.boxes[i];
+    if (box.row < 0) {
+      box.label = '#';  // appended, not concatenated: g++ 12 warns wrongly on "#" + ...
+      box.label += std::to_string(i);
+      continue;
+    }
+    int in_row = 0, before = 0;
+    for (const window_box& other : view.boxes)
+      if (other.row == box.row) {
+        ++in_row;
+        if (other.box.left < box.box.left) ++before;
+      }
+    box.label = utf16_to_utf8(view.rows[static_cast<size_t>(box.row)].texts.front());
+    if (in_row == 2) box.label += before == 0 ? " left" : " right";
+    if (in_row > 2) box.label.append(1, ' ').append(std::to_string(before));
+  }
 }
 
 }  // namespace
@@ -203,6 +234,12 @@ void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, con
   DeleteObject(font);
 }
 
+void fill_solid(HDC dc, const RECT& r, COLORREF colour) {
+  HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &r, brush);
+  DeleteObject(brush);
+}
+
 void set_window_end_hook(window_end_hook hook) {
   end_hook = hook;
 }
@@ -254,7 +291,7 @@ window_view read_window(HWND wnd) {
   for (const drawn* t : texts) {
     if (bands.empty() || t->box.top >= view.rows.back().box.bottom) {
       bands.emplace_back();
-      view.rows.push_back(window_row{{}, false, t->box});
+      view.rows.push_back(window_row{{}, {}, false, t->box});
     }
     bands.back().push_back(t);
     RECT& box = view.rows.back().box;
@@ -266,7 +303,10 @@ window_view read_window(HWND wnd) {
     std::stable_sort(bands[i].begin(), bands[i].end(),
                      [](auto* a, auto* b) { return a->box.left < b->box.left; });
     window_row& row = view.rows[i];
-    for (const drawn* t : bands[i]) row.texts.push_back(t->text);
+    for (const drawn* t : bands[i]) {
+      row.texts.push_back(t->text);
+      row.text_left.push_back(t->box.left);
+    }
     const RECT& main = bands[i].front()->box;
     for (const drawn& d : drawing)
       if (d.kind == drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
@@ -275,6 +315,7 @@ window_view read_window(HWND wnd) {
     if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
   }
   EnumChildWindows(wnd, read_child, reinterpret_cast<LPARAM>(&view));
+  label_boxes(view, read_check_boxes(wnd));
   return view;
 }
 
@@ -292,5 +333,19 @@ void print_window(std::ostream& out, const window_view& view) {
   if (view.has_progress)
     out << "progress: " << view.progress_pos << '/' << view.progress_high << '\n';
   for (const wstr& button : view.buttons) out << "button: " << utf16_to_utf8(button) << '\n';
+  for (const window_box& box : view.boxes)
+    out << "box: " << (box.ticked ? "[x] " : "[ ] ") << box.label << '\n';
   out.flush();
+}
+
+int find_window_box(const window_view& view, std::string_view name) {
+  for (size_t i = 0; i < view.boxes.size(); ++i)
+    if (view.boxes[i].label == name) return static_cast<int>(i);
+  if (name.empty() || name.size() > 4) return -1;
+  int index = 0;
+  for (char c : name) {
+    if (c < '0' || c > '9') return -1;
+    index = index * 10 + (c - '0');
+  }
+  return index < static_cast<int>(view.boxes.size()) ? index : -1;
 }

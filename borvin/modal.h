@@ -7,6 +7,7 @@
 
 #include <iosfwd>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/plugcommon.h"
@@ -40,6 +41,9 @@ void paint_plugin_frame(HWND wnd, HDC dc);
 void draw_host_text(HDC dc, INT font_value, wstr_view text, COLORREF colour, const RECT& box,
                     bool centre);
 
+// Fills `r` with a solid brush of `colour` (created and deleted here).
+void fill_solid(HDC dc, const RECT& r, COLORREF colour);
+
 // Called when a plug-in window's loop has ended, before the window is
 // destroyed (it is still the innermost open window); null: none.
 using window_end_hook = void (*)(HWND wnd);
@@ -52,8 +56,20 @@ HWND top_plugin_window();
 // to right; the first is the row's main text.
 struct window_row {
   std::vector<wstr> texts;
-  bool highlighted = false;  // its band was filled with the highlight colour (host value 18)
-  RECT box = {0, 0, 0, 0};   // the union of its texts' boxes
+  std::vector<LONG> text_left;  // where each text begins (window x)
+  bool highlighted = false;     // its band was filled with the highlight colour (host value 18)
+  RECT box = {0, 0, 0, 0};      // the union of its texts' boxes
+};
+
+// A host check box of the window (host service 40) as drawn, with its label:
+// the main text of the row its box lies in, and "left" or "right" after it
+// when that row holds two boxes.
+struct window_box {
+  HWND wnd = nullptr;
+  RECT box = {0, 0, 0, 0};
+  bool ticked = false;
+  int row = -1;       // the row it lies in, -1 for none
+  std::string label;  // UTF-8; "#N" (its index) for a box outside every row
 };
 
 // A window as the user sees it: its caption and the rows below the top
@@ -67,11 +83,17 @@ struct window_view {
   bool has_progress = false;
   RECT progress_box = {0, 0, 0, 0};
   int progress_low = 0, progress_high = 0, progress_pos = 0;
-  std::vector<wstr> buttons;  // the window texts of its "knop" children
+  std::vector<wstr> buttons;      // the window texts of its "knop" children
+  std::vector<window_box> boxes;  // its check boxes, in the order they were created
 };
 window_view read_window(HWND wnd);
 
 // Prints the view: "window: CAPTION", then one line per row: its index, "*"
 // for the highlighted row, its texts separated by " | "; then
-// "progress: POS/HIGH" and "button: CAPTION" lines for its children.
+// "progress: POS/HIGH", "button: CAPTION" and "box: [x] LABEL" (or "[ ]")
+// lines for its children.
 void print_window(std::ostream& out, const window_view& view);
+
+// The check box of `view` that `name` names: its label as read_window gives
+// it ("Страна: left"), or its index. -1 when none matches.
+int find_window_box(const window_view& view, std::string_view name);

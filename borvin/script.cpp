@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "buttons.h"
+#include "fetch.h"
 #include "filedialogs.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -38,6 +39,7 @@ struct script_context {
   size_t pos = 0;                                  // where the next line begins
   std::deque<host_message> pending;                // message windows not yet expected
   std::deque<std::string> opened;                  // shell requests not yet expected
+  std::deque<download_result> downloads;           // ended downloads not yet expected
   int line = 0;                                    // the line being run
   bool posted_input = false;                       // the last action gave input to a window
   HWND window = nullptr;                           // the window the script last gave input to
@@ -284,9 +286,32 @@ bool act_tick(script_context& ctx, std::string_view arg, std::string& message) {
 #endif
 }
 
+// The check box of the open window named by `name` (see find_window_box),
+// or null with `message` set.
+HWND box_for(const char* action, std::string_view name, window_box* shown, std::string& message) {
+  HWND wnd = window_for(action, message);
+  if (!wnd) return nullptr;
+  window_view view = read_window(wnd);
+  int index = find_window_box(view, name);
+  if (index < 0) {
+    message = std::string(action) + ": the window has no check box \"" + std::string(name) + "\"";
+    return nullptr;
+  }
+  if (shown) *shown = view.boxes[static_cast<size_t>(index)];
+  return view.boxes[static_cast<size_t>(index)].wnd;
+}
+
 // "click CAPTION": the button with this caption in the open window is
-// pressed and released.
+// pressed and released. "click box LABEL" does the same to a check box.
 bool act_click(script_context& ctx, std::string_view arg, std::string& message) {
+  std::string_view label;
+  if (first_word(arg, label) == "box") {
+    HWND box = box_for("click box", label, nullptr, message);
+    if (!box) return false;
+    click_button(box);
+    ctx.posted_input = true;
+    return true;
+  }
   HWND wnd = window_for("click", message);
   if (!wnd) return false;
   HWND button = find_button(wnd, utf8_to_utf16(arg));
@@ -327,6 +352,22 @@ bool expect_window(script_context& ctx, std::string_view what, std::string_view 
     return false;
   }
   window_view view = read_window(wnd);
+  if (what == "box") {
+    // "expect box LABEL ticked|clear"
+    size_t blank = rest.find_last_of(" \t");
+    std::string_view state = blank == std::string_view::npos ? rest : rest.substr(blank + 1);
+    if (state != "ticked" && state != "clear") {
+      message = "expect box: a check box and \"ticked\" or \"clear\" must follow";
+      return false;
+    }
+    window_box box;
+    std::string_view label =
+        blank == std::string_view::npos ? std::string_view() : rest.substr(0, blank);
+    if (!box_for("expect box", trim(label), &box, message)) return false;
+    if (box.ticked == (state == "ticked")) return true;
+    message = "check box \"" + box.label + "\" is " + (box.ticked ? "ticked" : "clear");
+    return false;
+  }
   if (what == "text") {
     wstr wanted = utf8_to_utf16(rest);
     for (const window_row& row : view.rows)
@@ -376,6 +417,45 @@ bool expect_window(script_context& ctx, std::string_view what, std::string_view 
   return false;
 }
 
+// "wait download": every download started has ended and was handed over
+// (its receiver called, or its failure reported).
+bool wait_download(script_context& ctx, std::string& message) {
+  if (!no_window_open("wait download", message)) return false;
+  wait_for_downloads();
+  collect_messages(ctx);
+  return true;
+}
+
+// "expect download URL", "expect download failed TEXT": the oldest ended
+// download not yet expected was for URL and reached its receiver, or failed
+// with TEXT in its cause.
+bool expect_download(script_context& ctx, std::string_view rest, std::string& message) {
+  for (download_result& r : take_download_results()) ctx.downloads.push_back(std::move(r));
+  if (ctx.downloads.empty()) {
+    message = "expect download: no download has ended (\"wait download\" waits for them)";
+    return false;
+  }
+  download_result r = std::move(ctx.downloads.front());
+  ctx.downloads.pop_front();
+  std::string_view cause;
+  if (first_word(rest, cause) == "failed") {
+    if (r.ok) {
+      message = "the download of " + r.url + " did not fail";
+      return false;
+    }
+    if (r.error.find(cause) != std::string::npos) return true;
+    message = "the download of " + r.url + " failed with \"" + r.error + "\"";
+    return false;
+  }
+  if (!r.ok) {
+    message = "the download of " + r.url + " failed: " + r.error;
+    return false;
+  }
+  if (r.url == rest) return true;
+  message = "the download was of " + r.url + ", not " + std::string(rest);
+  return false;
+}
+
 // "answer open FILE", "answer save FILE", "answer cancel": how the next file
 // dialog not yet answered is answered.
 bool act_answer(script_context& ctx, std::string_view arg, std::string& message) {
@@ -384,13 +464,13 @@ bool act_answer(script_context& ctx, std::string_view arg, std::string& message)
   dialog_answer_kind kind;
   if (what == "cancel" && file.empty()) {
     kind = dialog_answer_kind::cancel;
-  } else if ((what == "open" || what == "save") && !file.empty()) {
+  } else if ((what == "open" && !file.empty()) || what == "save") {
     kind = what == "open" ? dialog_answer_kind::open : dialog_answer_kind::save;
   } else {
-    message = "answer: \"open FILE\", \"save FILE\" or \"cancel\" must follow";
+    message = "answer: \"open FILE\", \"save FILE\", \"save\" or \"cancel\" must follow";
     return false;
   }
-  std::string path = kind == dialog_answer_kind::cancel ? std::string() : resolve(ctx, file);
+  std::string path = file.empty() ? std::string() : resolve(ctx, file);
   return queue_dialog_answer(kind, path, ctx.line, message);
 }
 
@@ -429,8 +509,9 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
     return true;
   }
   if (what == "window" || what == "row" || what == "selected" || what == "shell" ||
-      what == "text" || what == "progress" || (what == "no" && rest == "window"))
+      what == "text" || what == "progress" || what == "box" || (what == "no" && rest == "window"))
     return expect_window(ctx, what, rest, message);
+  if (what == "download") return expect_download(ctx, rest, message);
   if (what == "tag") {
     std::string_view value;
     std::string_view name = first_word(rest, value);
@@ -447,7 +528,8 @@ bool act_expect(script_context& ctx, std::string_view arg, std::string& message)
   }
   message =
       "expect: \"message\", \"failure\", \"no message\", \"tag\", \"window\", \"no window\", "
-      "\"row\", \"selected\", \"text\", \"progress\" or \"shell\" must follow";
+      "\"row\", \"selected\", \"text\", \"progress\", \"box\", \"download\" or \"shell\" "
+      "must follow";
   return false;
 }
 
@@ -470,13 +552,13 @@ bool wait_met(const script_context& ctx) {
   return true;
 }
 
-// "wait window CAPTION", "wait no window", "wait progress N": the open
-// windows' loops run on (timers firing, the clock moving to each due time
-// on Linux, real time on Windows) until a plug-in window with this caption
-// is the innermost, none is open, or the open window's progress bar stands
-// at N or further. Outside a plug-in window nothing can change: what is
-// not so already fails.
+// "wait download" (above); "wait window CAPTION", "wait no window",
+// "wait progress N": the open windows' loops run on (timers firing, the clock moving to each due
+// time on Linux, real time on Windows) until a plug-in window with this caption is the innermost,
+// none is open, or the open window's progress bar stands at N or further. Outside a plug-in window
+// nothing can change: what is not so already fails.
 bool act_wait(script_context& ctx, std::string_view arg, std::string& message) {
+  if (arg == "download") return wait_download(ctx, message);
   std::string_view rest;
   std::string_view what = first_word(arg, rest);
   ctx.wait_what = std::string(arg);
@@ -488,7 +570,7 @@ bool act_wait(script_context& ctx, std::string_view arg, std::string& message) {
   } else if (what == "progress" && parse_number(rest, ctx.wait_pos) && ctx.wait_pos >= 0) {
     ctx.wait = wait_kind::progress;
   } else {
-    message = "wait: \"window CAPTION\", \"no window\" or \"progress N\" must follow";
+    message = "wait: \"window CAPTION\", \"no window\", \"progress N\" or \"download\" must follow";
     return false;
   }
   if (wait_met(ctx)) {
@@ -664,6 +746,7 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
   ctx.started = std::chrono::steady_clock::now();
   take_messages();        // only what this script causes and answers counts
   take_shell_requests();  // the same for the pages the plug-in opens
+  take_download_results();
   int unused_line;
   std::string unused;
   clear_dialog_answers(unused_line, unused);

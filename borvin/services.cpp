@@ -9,6 +9,8 @@
 #include <map>
 
 #include "buttons.h"
+#include "checkbox.h"
+#include "fetch.h"
 #include "modal.h"
 
 #ifdef _WIN32
@@ -65,14 +67,6 @@ struct command_entry {
 std::map<UINT, command_entry> commands;
 UINT next_command_id = 20000;
 
-struct receiver_entry {
-  wstr name;
-  TReceiverProc proc;
-};
-std::map<INT, receiver_entry> receivers;
-INT next_receiver_id = 1;
-
-std::vector<TCheckInf*> check_boxes;
 tag_observer tag_watch = nullptr;
 std::chrono::steady_clock::duration tag_service_time{};
 std::vector<host_message> messages;
@@ -152,17 +146,11 @@ INT WINAPI svc_command_ex(WORD* /*record*/, INT /*kind*/, TCommandProc proc) {
 }
 
 INT WINAPI svc_receiver(LPCWSTR name, TReceiverProc proc) {
-  return guarded("registering a receiver", 0, [&] {
-    INT id = next_receiver_id++;
-    receivers[id] = {copy_wide(name), proc};
-    return id;
-  });
+  return guarded("registering a receiver", 0, [&] { return add_receiver(name, proc); });
 }
 
-void WINAPI svc_fetch_url(LPCSTR url, INT /*receiver_id*/) {
-  guarded("fetching a URL", [&] {
-    std::cerr << "borvin-host: fetching " << (url ? url : "") << " is not available in this host\n";
-  });
+void WINAPI svc_fetch_url(LPCSTR url, INT receiver_id) {
+  guarded("fetching a URL", [&] { start_fetch(url, receiver_id); });
 }
 
 void WINAPI svc_message_line(void* list, LPCWSTR line) {
@@ -236,14 +224,7 @@ void WINAPI svc_button(TButInf* button, LPCWSTR caption) {
 }
 
 void WINAPI svc_check_box(TCheckInf* box, INT x, INT y, HWND parent) {
-  guarded("creating a check box", [&] {
-    check_boxes.push_back(box);
-#ifdef _WIN32
-    create_check_box_window(box, x, y, parent);
-#else
-    (void)x, (void)y, (void)parent;
-#endif
-  });
+  guarded("creating a check box", [&] { create_check_box(box, x, y, parent); });
 }
 
 #ifndef _WIN32
@@ -406,9 +387,8 @@ int tags_changed_count() {
 
 void reset_host_services() {
   commands.clear();
-  receivers.clear();
+  end_downloads();
   forget_buttons();
-  check_boxes.clear();
   messages.clear();
   message_lines.clear();
   tags_changed = 0;

@@ -6,6 +6,7 @@
 #include <ostream>
 
 #include "buttons.h"
+#include "fetch.h"
 #include "filedialogs.h"
 #include "gamefile.h"
 #include "mainwin.h"
@@ -156,6 +157,7 @@ bool start_session(const session_options& options, std::string& message) {
 void end_session() {
   // The plug-in puts the main window's procedure back before it goes, so
   // the window is destroyed while the library is still loaded either way.
+  end_downloads();  // before the plug-in's receivers go
   if (plugin_stop) plugin_stop();
   destroy_main_window();
   forget_buttons();

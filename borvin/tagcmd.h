@@ -1,5 +1,7 @@
-// The `tag` command: runs one of the plug-in's single-game tagging items for
-// a game of a PGN file, answers the plug-in's windows, and writes the games.
+// The `tag`, `page` and `download` commands: run one of the plug-in's items
+// for a side of a game of a PGN file (its tags, its page on the games site,
+// the download of its games) and answer the plug-in's windows; `tag` then
+// writes the games.
 #pragma once
 
 #include <string>
@@ -7,6 +9,13 @@
 #include "session.h"
 
 enum class tag_side { white, black, both };
+
+// Which of the plug-in's items for the side is chosen.
+enum class player_item {
+  tags,      // "Добавить теги для " + name (or "... обоих игроков")
+  page,      // name + " на " + the site's name
+  download,  // "Скачать все партии " + name
+};
 
 // How the plug-in's windows (the player search) are answered.
 enum class window_policy {
@@ -23,13 +32,22 @@ struct tag_request {
   window_policy policy = window_policy::terminal;
   int choose_row = 0;
   bool open_pages = false;  // pages the plug-in opens also go to the browser
+  player_item item = player_item::tags;
+  std::string save_as;  // download: the file the save dialog is answered with
 };
 
 // Reads the games, starts the plug-in, releases the right button over game
-// `game`, chooses the submenu item "Добавить теги для " + White's or Black's
-// name, or "Добавить теги для обоих игроков", answers every window it opens,
-// and writes all games to the output (a complete new file renamed over the
-// old one). Message windows go where `options.messages` says. Returns the
-// exit status: 0, or 1 with the reason on stderr (no such game, no such
-// item, a file that cannot be read or written).
+// `game`, chooses the request's item for its side and answers every window
+// it opens (see window_policy). Message windows go where `options.messages`
+// says.
+// * tags: the submenu item "Добавить теги для " + White's or Black's name,
+//   or "Добавить теги для обоих игроков"; then writes all games to the
+//   output (a complete new file renamed over the old one).
+// * page: succeeds when the plug-in opened a page (printed as "open:
+//   ADDRESS" with the message windows).
+// * download: waits for the fetch, answers the plug-in's save dialog with
+//   request.save_as (empty: the name the dialog suggests), and succeeds when
+//   the plug-in asked for the file and showed no failure.
+// Returns the exit status: 0, or 1 with the reason on stderr (no such game,
+// no such item, a file that cannot be read or written, a failed fetch).
 int run_tag_command(const session_options& options, const tag_request& request);

@@ -157,6 +157,24 @@ std::string bar_line(const window_view& view, size_t width) {
   return "\x1b[32m" + repeat("█", full) + "\x1b[0m" + repeat("░", width - full);
 }
 
+// The texts and check boxes ("[x]", "[ ]") of row `r` left to right, or
+// empty when the row holds no check box.
+std::string boxes_in_row(const window_view& view, size_t r) {
+  std::vector<std::pair<LONG, std::string>> items;
+  for (const window_box& box : view.boxes)
+    if (box.row == static_cast<int>(r))
+      items.emplace_back(box.box.left, box.ticked ? "[x]" : "[ ]");
+  if (items.empty()) return {};
+  const window_row& row = view.rows[r];
+  for (size_t i = 0; i < row.texts.size(); ++i)
+    items.emplace_back(row.text_left[i], utf16_to_utf8(row.texts[i]));
+  std::stable_sort(items.begin(), items.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::string out;
+  for (const auto& item : items) out += (out.empty() ? "" : " ") + item.second;
+  return out;
+}
+
 // The window as lines of text with escape sequences for the highlight
 // (reverse video), the links (blue, underlined) and its progress bar, placed
 // among the rows as it is in the window; its buttons on a line below.
@@ -178,11 +196,16 @@ std::string render(const window_view& view, bool keys_help, int& lines) {
     ++lines;
     bar_drawn = true;
   };
-  for (const window_row& row : view.rows) {
+  for (size_t r = 0; r < view.rows.size(); ++r) {
+    const window_row& row = view.rows[r];
     if (!bar_drawn && row.box.top >= view.progress_box.top) draw_bar();
     std::string main = row.texts.empty() ? "" : utf16_to_utf8(row.texts.front());
     std::string links;
-    for (size_t i = 1; i < row.texts.size(); ++i) links += utf16_to_utf8(row.texts[i]);
+    std::string with_boxes = boxes_in_row(view, r);
+    if (!with_boxes.empty())
+      main = with_boxes;  // a row of check boxes shows all its texts in place
+    else
+      for (size_t i = 1; i < row.texts.size(); ++i) links += utf16_to_utf8(row.texts[i]);
     out += "│";
     if (row.highlighted) out += "\x1b[7m";
     out += fit((row.highlighted ? "> " : "  ") + main, text_width);

@@ -5,82 +5,9 @@
 #include <fstream>
 #include <vector>
 
-#include "services.h"
-
 namespace {
 
 idle_work idle = nullptr;
-
-const WCHAR* const CHECK_CLASS = L"TBorvinCheckBox";
-constexpr BYTE TICKED = 1, CLEAR = 2;
-HWND pressed_box = nullptr;  // the box the left button went down on
-
-TCheckInf* record_of(HWND wnd) {
-  return reinterpret_cast<TCheckInf*>(GetWindowLongPtrW(wnd, GWLP_USERDATA));
-}
-
-void fill(HDC dc, const RECT& r, COLORREF colour) {
-  HBRUSH brush = CreateSolidBrush(colour);
-  FillRect(dc, &r, brush);
-  DeleteObject(brush);
-}
-
-void OnCheckPaint(HWND wnd) {
-  PAINTSTRUCT ps;
-  HDC dc = BeginPaint(wnd, &ps);
-  if (!dc) return;
-  RECT r{};
-  GetClientRect(wnd, &r);
-  fill(dc, r, RGB(0x7A, 0x8C, 0xA8));
-  fill(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, RGB(0xFF, 0xFF, 0xFF));
-  const TCheckInf* box = record_of(wnd);
-  if (box && box->state == TICKED) {
-    int w = r.right - r.left, h = r.bottom - r.top;
-    HPEN pen = CreatePen(PS_SOLID, 2, RGB(0, 0, 0));
-    HGDIOBJ old_pen = SelectObject(dc, pen);
-    MoveToEx(dc, w / 4, h / 2, nullptr);
-    LineTo(dc, w * 2 / 5, h * 3 / 4);
-    LineTo(dc, w * 3 / 4, h / 4);
-    SelectObject(dc, old_pen);
-    DeleteObject(pen);
-  }
-  EndPaint(wnd, &ps);
-}
-
-// A release on the box that the button went down on toggles it.
-void OnCheckButton(HWND wnd, bool down, LPARAM lparam) {
-  if (down) {
-    pressed_box = wnd;
-    return;
-  }
-  bool was_pressed = pressed_box == wnd;
-  pressed_box = nullptr;
-  TCheckInf* box = record_of(wnd);
-  RECT r{};
-  GetClientRect(wnd, &r);
-  POINT pt{static_cast<SHORT>(LOWORD(lparam)), static_cast<SHORT>(HIWORD(lparam))};
-  if (!was_pressed || !box || !PtInRect(&r, pt)) return;
-  box->state = box->state == TICKED ? CLEAR : TICKED;
-  InvalidateRect(wnd, nullptr, TRUE);
-  if (box->proc) box->proc();
-}
-
-LRESULT CALLBACK check_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  try {
-    switch (msg) {
-      case WM_PAINT:
-        OnCheckPaint(wnd);
-        return 0;
-      case WM_LBUTTONDOWN:
-      case WM_LBUTTONUP:
-        OnCheckButton(wnd, msg == WM_LBUTTONDOWN, lparam);
-        return 0;
-    }
-    return DefWindowProcW(wnd, msg, wparam, lparam);
-  } catch (...) {  // nothing thrown leaves a window procedure
-    return 0;
-  }
-}
 
 // BMP file and bitmap headers, written field by field (little-endian).
 void put16(std::vector<char>& out, uint16_t v) {
@@ -176,22 +103,6 @@ bool save_window_picture(HWND wnd, const std::string& path, std::string& message
     return false;
   }
   return true;
-}
-
-void create_check_box_window(TCheckInf* box, INT x, INT y, HWND parent) {
-  static bool registered = false;
-  if (!registered) {
-    WNDCLASSW wc{};
-    wc.lpfnWndProc = check_proc;
-    wc.hCursor = LoadCursorW(nullptr, MAKEINTRESOURCEW(32512));  // the arrow
-    wc.lpszClassName = CHECK_CLASS;
-    registered = RegisterClassW(&wc) != 0;
-  }
-  if (!box || !parent || !registered) return;
-  auto value = [](INT n) { return *static_cast<const int32_t*>(appearance_value(n)); };
-  HWND wnd = CreateWindowExW(0, CHECK_CLASS, L"", WS_CHILD | WS_VISIBLE, x, y, value(33), value(32),
-                             parent, nullptr, nullptr, nullptr);
-  if (wnd) SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
 }
 
 HWND window_under(HWND wnd, POINT& pt) {

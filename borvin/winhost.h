@@ -1,7 +1,7 @@
 // What borvin-host.exe does with real Windows that the Linux build leaves to
 // winapi: waiting for messages while a UI script has work to do, taking a
-// picture of a window from the screen, and the host's check boxes (host
-// service 40). Windows builds only.
+// picture of a window from the screen, and finding the window that mouse
+// input reaches. Windows builds only.
 #pragma once
 
 #include <string>
@@ -27,14 +27,6 @@ void wait_for_input(DWORD ms);
 // a 24-bit BMP file. False with `message` set when the screen cannot be read
 // or the file cannot be written.
 bool save_window_picture(HWND wnd, const std::string& path, std::string& message);
-
-// Service 40: a check box child window of `parent` at client point (x, y),
-// as large as host values 33 (width) and 32 (height), bound to `box`: drawn
-// with a frame, a white face and a tick while the state is 1; a press and
-// release on it toggle the state between 1 and 2 and call the record's
-// procedure. Nothing is created for a null record or parent. The record
-// must outlive the window.
-void create_check_box_window(TCheckInf* box, INT x, INT y, HWND parent);
 
 // The window that a mouse message at client point `pt` of `wnd` reaches, as
 // Windows sends mouse input to the visible child under the cursor; `pt`

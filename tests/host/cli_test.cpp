@@ -15,6 +15,10 @@
 #include <sstream>
 #include <thread>
 
+#include <zip.h>
+
+#include "local_site.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -537,7 +541,7 @@ TEST_F(Cli, ScriptWaitsForWindowsAndProgress) {
   } failing[] = {
       {"wait window Выбор игрока\n",
        "f.script:1: wait window Выбор игрока: no plug-in window is open"},
-      {"wait sideways\n", "f.script:1: wait: \"window CAPTION\", \"no window\" or \"progress N\""},
+      {"wait sideways\n", "f.script:1: wait: \"window CAPTION\", \"no window\", \"progress N\""},
       {batch + "wait window Выбор игрока\n",
        "f.script:4: wait window Выбор игрока: still not so after a minute"},
       {batch + "wait progress 9\nkey escape\n", "f.script:4: wait progress 9: still not so"},
@@ -628,6 +632,233 @@ TEST_F(Cli, TagAllWithThePluginTagsEveryGame) {
   };
   EXPECT_EQ(games_read_by_pgn_extract(out), games_read_by_pgn_extract(games));
   EXPECT_EQ(games_read_by_pgn_extract(out), 11);
+}
+
+// ---- settings, import, page and download ---------------------------------------
+
+TEST_F(Cli, SettingsArePrintedAsTheWindowShowsThemAndChangedThroughItsBoxes) {
+  const std::string defaults =
+      "save_country=1\noverwrite_country=0\nsave_sex=0\noverwrite_sex=0\nsave_title=0\n"
+      "overwrite_title=0\nsave_elo=1\noverwrite_elo=0\nrename_to_fide=0\n";
+  run_result r = run("settings");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, defaults);
+  EXPECT_FALSE(fs::exists(home_ / "player_info.dat")) << "Escape writes nothing";
+
+  const struct {
+    const char* args;
+    const char* error;
+  } refused[] = {
+      {"bogus=1", "unknown setting \"bogus\""},
+      {"save_title=2", "save_title needs the value 0 or 1"},
+      {"save_title", "save_title needs the value 0 or 1"},
+  };
+  for (const auto& c : refused) {
+    r = run(std::string("settings ") + c.args);
+    EXPECT_EQ(r.code, 1) << c.args;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.args << ": " << r.err;
+  }
+  EXPECT_FALSE(fs::exists(home_ / "player_info.dat"));
+
+  r = run("settings save_title=1 save_country=1 rename_to_fide=1");
+  ASSERT_EQ(r.code, 0) << r.err;
+  // The file's order: save title, sex, elo, country, overwrite the same four, rename.
+  EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\1\0\1\1\0\0\0\0\1", 9));
+  r = run("settings");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("save_title=1\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("rename_to_fide=1\n"), std::string::npos) << r.out;
+  r = run("settings save_title=0");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\0\0\1\1\0\0\0\0\1", 9));
+}
+
+// A zip archive holding `members` (name, content), made with libzip.
+void make_zip(const fs::path& path,
+              const std::vector<std::pair<std::string, std::string>>& members) {
+  int error = 0;
+  zip_t* z = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+  ASSERT_NE(z, nullptr);
+  for (const auto& [name, content] : members) {
+    zip_source_t* src = zip_source_buffer(z, content.data(), content.size(), 0);
+    ASSERT_GE(zip_file_add(z, name.c_str(), src, ZIP_FL_ENC_UTF_8), 0);
+  }
+  ASSERT_EQ(zip_close(z), 0);  // reads the buffers, which live until here
+}
+
+TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
+  fs::path sample = fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt";
+  std::string list = slurp(sample);
+  fs::path zipped = dir_ / "players_list.zip", two = dir_ / "two.zip", none = dir_ / "none.zip";
+  make_zip(zipped, {{"readme.pdf", "%PDF"}, {"players_list_foa.txt", list}});
+  make_zip(two, {{"a.txt", list}, {"b.TXT", list}});
+  make_zip(none, {{"players_list.xml", "<x/>"}});
+
+  ASSERT_TRUE(import_sample_list());  // fidelist, into home_
+  std::string expected = slurp(home_ / "plugins" / "players.dat");
+  ASSERT_FALSE(expected.empty());
+  for (const fs::path& source : {sample, zipped}) {
+    for (const char* tool : {"borvin-host", "fidelist"}) {
+      fs::path home = dir_ / (std::string(tool) + "-" + source.extension().string().substr(1));
+      std::string command = q(fs::path(PI_BIN_DIR) / tool) + " --home " + q(home) + " import " +
+                            q(source) + " >" + q(dir_ / "out") + " 2>&1";
+      ASSERT_EQ(std::system(command.c_str()), 0) << command << "\n" << slurp(dir_ / "out");
+      EXPECT_EQ(slurp(home / "plugins" / "players.dat"), expected) << command;
+      std::vector<std::string> left;
+      for (const auto& entry : fs::directory_iterator(home))
+        left.push_back(entry.path().filename());
+      std::sort(left.begin(), left.end());
+      EXPECT_EQ(left.back(), "plugins") << "the unpacked list is removed: " << left.front();
+    }
+  }
+  run_result r = run("import " + q(sample));
+  EXPECT_EQ(r.out, "players.dat: " + std::to_string(expected.size()) + " bytes\n");
+
+  const struct {
+    fs::path file;
+    const char* error;
+  } refused[] = {
+      {two, "holds 2 text files"},
+      {none, "holds no text file"},
+      {dir_ / "missing.txt", "no such file"},
+  };
+  for (const auto& c : refused) {
+    r = run("import " + q(c.file));
+    EXPECT_EQ(r.code, 1) << c.file;
+    EXPECT_NE(r.err.find(c.error), std::string::npos) << c.file << ": " << r.err;
+  }
+  EXPECT_EQ(slurp(home_ / "plugins" / "players.dat"), expected) << "a refused list changes nothing";
+}
+
+// Games whose White carries the identifier the local site answers to (see
+// local_site.h); Black is anonymous.
+fs::path site_games(const fs::path& dir) {
+  std::string text;
+  for (const char* id : {"1", "2", "3", "404", "500"})
+    text += std::string("[White \"Ivanova ") + id + "\"]\n[Black \"Anonymous\"]\n[WhiteFIDE \"" +
+            id + "\"]\n\n1. e4 *\n\n";
+  fs::path path = dir / "site.pgn";
+  std::ofstream(path, std::ios::binary) << text;
+  return path;
+}
+
+TEST_F(Cli, PageIsTheSitesAddressForTheIdentifierAndAnAnonymousSideHasNone) {
+  fs::path games = site_games(dir_);
+  run_result r = run("page " + q(games) + " --game 3 --white");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(r.out, "open: https://gamearchive.example.org/public/pinfo.jsp?id=404\n");
+  r = run("page " + q(games) + " --game 3 --black");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("failure: Не могу открыть страницу\n  Имя игрока не задано"),
+            std::string::npos)
+      << r.out;
+}
+
+TEST_F(Cli, DownloadsAreSavedUpToTheirFirstNulAndFailuresSaveNothing) {
+  ASSERT_NE(local_site(), "");
+  fs::path games = site_games(dir_);
+  std::string site = "--site " + local_site() + " ";
+  std::string body = download_body();
+  const struct {
+    const char* game;
+    std::string saved;  // empty with `error`: no file
+    const char* error;
+  } cases[] = {
+      {"0", body.substr(0, body.find('\0')), nullptr},
+      {"1", "", nullptr},                               // empty download: empty file
+      {"2", body.substr(0, body.find('\0')), nullptr},  // redirected
+      {"3", "", "returned error: 404"},
+      {"4", "", "returned error: 500"},
+  };
+  for (const auto& c : cases) {
+    fs::path out = dir_ / (std::string("out") + c.game + ".pgn");
+    run_result r =
+        run(site + "download " + q(games) + " --game " + c.game + " --white -o " + q(out));
+    if (c.error) {
+      EXPECT_EQ(r.code, 1) << c.game;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << c.game << ": " << r.err;
+      EXPECT_FALSE(fs::exists(out)) << c.game;
+      continue;
+    }
+    EXPECT_EQ(r.code, 0) << c.game << ": " << r.err;
+    EXPECT_NE(r.err.find("downloading " + local_site()), std::string::npos) << r.err;
+    EXPECT_EQ(slurp(out), c.saved) << c.game;
+  }
+
+  // Without -o: Save on the name the plug-in suggests, in the host folder.
+  run_result r = run(site + "download " + q(games) + " --game 0 --white");
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(home_ / "Ivanova 1.pgn"), body.substr(0, body.find('\0')));
+
+  // A target that cannot be written.
+  fs::path locked = dir_ / "locked";
+  fs::create_directories(locked);
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::owner_exec);
+  r = run(site + "download " + q(games) + " --game 0 --white -o " + q(locked / "x.pgn"));
+  fs::permissions(locked, fs::perms::owner_all);
+  if (::geteuid() != 0) {  // root writes anyway
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.out.find("failure: Партии не сохранены\n  Не получилось сохранить партии. "
+                         "Возможно, диск защищён от записи."),
+              std::string::npos)
+        << r.out;
+  }
+
+  // An anonymous side asks for nothing.
+  r = run(site + "download " + q(games) + " --game 0 --black -o " + q(dir_ / "anon.pgn"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.out.find("failure: Не могу скачать партии"), std::string::npos) << r.out;
+  EXPECT_EQ(r.err.find("downloading"), std::string::npos) << r.err;
+}
+
+TEST_F(Cli, AScriptDownloadsWithItsOwnAnswersAndACancelledDialogSavesNothing) {
+  fs::path games = site_games(dir_);
+  std::string url = "https://gamearchive.example.org/public/download.jsp?id=";
+  fs::path script = write("download.script",
+                          "open site.pgn\n"
+                          "game 0\n"
+                          "rclick\n"
+                          "answer cancel\n"
+                          "choose Скачать все партии Ivanova 1\n"
+                          "wait download\n"
+                          "expect download " +
+                              url +
+                              "1\n"
+                              "expect no message\n"
+                              "game 3\n"
+                              "rclick\n"
+                              "choose Скачать все партии Ivanova 404\n"
+                              "wait download\n"
+                              "expect download failed 404\n"
+                              "game 1\n"
+                              "rclick\n"
+                              "answer save empty.pgn\n"
+                              "choose Скачать все партии Ivanova 2\n"
+                              "wait download\n"
+                              "expect download " +
+                              url + "2\n");
+  run_result r = run("--site " + local_site() + " script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_TRUE(fs::exists(dir_ / "empty.pgn"));
+  EXPECT_EQ(slurp(dir_ / "empty.pgn"), "");
+  std::vector<std::string> files;
+  for (const auto& entry : fs::directory_iterator(dir_))
+    if (entry.path().extension() == ".pgn") files.push_back(entry.path().filename());
+  EXPECT_EQ(files.size(), 2u) << "the cancelled dialog saved nothing";
+}
+
+TEST_F(Cli, AScriptTicksABoxOfTheSettingsWindowAndSavesIt) {
+  fs::path script = write("settings.script",
+                          "choose Настройки...\n"
+                          "expect window Настройки\n"
+                          "expect box Пол: left clear\n"
+                          "click box Пол: left\n"
+                          "expect box Пол: left ticked\n"
+                          "click Сохранить\n"
+                          "expect no window\n");
+  run_result r = run("script " + q(script));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\0\1\1\1\0\0\0\0\0", 9));
 }
 
 }  // namespace

@@ -283,3 +283,73 @@ TEST_F(Modal, HostButtonsAreDrawnWithTheirCaptionAndClickedByPressAndRelease) {
   EXPECT_EQ(1, clicks);
   DestroyWindow(parent);  // the button and its region go with it
 }
+
+// A window with three host check boxes: two on the row "Страна:", one on the
+// row "Имя"; Escape ends it.
+TCheckInf boxes[3];
+int box_calls = 0;
+void WINAPI count_box() {
+  ++box_calls;
+}
+
+void WINAPI boxes_paint(HWND wnd, HDC dc) {
+  reinterpret_cast<THostPaint>(host_resolver(SVC_HOST_PAINT))(wnd, dc);
+  TextOutW(dc, 10, 40, U16("Страна:"), 7);
+  TextOutW(dc, 120, 40, U16("Перезаписывать:"), 15);
+  TextOutW(dc, 10, 70, U16("Имя"), 3);
+}
+
+LRESULT CALLBACK boxes_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
+  auto box = reinterpret_cast<TCreateCheckBox>(host_resolver(SVC_CHECK_BOX));
+  if (msg == WM_SHOWWINDOW) {
+    box(&boxes[0], 90, 40, wnd);
+    box(&boxes[1], 250, 40, wnd);
+    box(&boxes[2], 90, 70, wnd);
+  }
+  if (msg == WM_KEYDOWN && wparam == VK_ESCAPE)
+    *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)) = -1;
+  return reinterpret_cast<TDefaultHandling>(host_resolver(SVC_DEFAULT_HANDLING))(wnd, msg, wparam,
+                                                                                 lparam);
+}
+
+void WINAPI boxes_command() {
+  boxes[0] = {0, 1, count_box, 0};
+  boxes[1] = {0, 2, count_box, 0};
+  boxes[2] = {0, 2, nullptr, 0};
+  reinterpret_cast<TModalWindow>(host_resolver(SVC_MODAL_WINDOW))(
+      U16("Флажки"), 0, 0, 400, 120, main_window(), boxes_proc, boxes_paint);
+}
+
+TEST_F(Modal, CheckBoxesToggleOnAClickCallTheirProcedureAndAreDrawnBesideTheirLabels) {
+  HMENU sub = player_submenu();
+  WORD record[4] = {};
+  INT id = reinterpret_cast<TRegisterCommand>(host_resolver(SVC_COMMAND))(record, boxes_command);
+  AppendMenuW(sub, MF_STRING, static_cast<UINT_PTR>(id), U16("Boxes"));
+  box_calls = 0;
+  ASSERT_TRUE(
+      run("choose Boxes\n"
+          "print window\n"
+          "click box Страна: left\n"
+          "expect box Страна: left clear\n"
+          "click box Страна: right\n"
+          "click box Имя\n"
+          "click box 2\n"  // by index: back to clear
+          "print window\n"
+          "key escape\n"))
+      << error_;
+  EXPECT_EQ(
+      "window: Флажки\n  0\tСтрана: | Перезаписывать:\n  1\tИмя\n"
+      "box: [x] Страна: left\nbox: [ ] Страна: right\nbox: [ ] Имя\n"
+      "window: Флажки\n  0\tСтрана: | Перезаписывать:\n  1\tИмя\n"
+      "box: [ ] Страна: left\nbox: [x] Страна: right\nbox: [ ] Имя\n",
+      out_.str());
+  EXPECT_EQ(2, boxes[0].state);
+  EXPECT_EQ(1, boxes[1].state);
+  EXPECT_EQ(2, boxes[2].state);
+  EXPECT_EQ(2, box_calls) << "each click calls the box's procedure (none for the third)";
+
+  EXPECT_FALSE(run("choose Boxes\nclick box Пол: left\n"));
+  EXPECT_NE(std::string::npos, error_.find("no check box \"Пол: left\"")) << error_;
+  EXPECT_FALSE(run("choose Boxes\nexpect box Страна: left clear\nkey escape\n"));
+  EXPECT_NE(std::string::npos, error_.find("\"Страна: left\" is ticked")) << error_;
+}

@@ -277,7 +277,8 @@ TEST_F(Host, ScriptErrorsNameTheLine) {
       {"answer cancel\nanswer open games.pgn\nanswer cancel\nchoose Open list...\n",
        "s:2: answer open " + (dir_ / "games.pgn").string() +
            " was never used: no file dialog asked for it (1 more after it)"},
-      {"answer open\n", "s:1: answer: \"open FILE\", \"save FILE\" or \"cancel\" must follow"},
+      {"answer open\n",
+       "s:1: answer: \"open FILE\", \"save FILE\", \"save\" or \"cancel\" must follow"},
       {"answer cancel now\n", "s:1: answer: "},
   };
   for (const Case& c : cases) {

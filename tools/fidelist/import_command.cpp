@@ -9,6 +9,7 @@
 #include "playerlist/fidelist.h"
 #include "playerlist/ratinglist.h"
 #include "tool.h"
+#include "ziplist.h"
 
 namespace {
 
@@ -35,6 +36,17 @@ int import_list(const fidelist_options& options, const std::string& list) {
   return 0;
 }
 
+// A zip archive's one text member is imported exactly as the text file.
+int import_text_list(const fidelist_options& options, const std::string& path) {
+  text_list list;
+  std::string message;
+  if (!prepare_text_list(path, options.home, list, message)) {
+    std::cerr << "fidelist: " << message << '\n';
+    return 1;
+  }
+  return import_list(options, list.path);
+}
+
 }  // namespace
 
 void add_import_commands(CLI::App& app, const fidelist_options& options,
@@ -42,6 +54,7 @@ void add_import_commands(CLI::App& app, const fidelist_options& options,
   auto list = std::make_shared<std::string>();
   CLI::App* sub = app.add_subcommand(
       "import", "Import a FIDE rating list (players_list*.txt) into plugins/players.dat");
-  sub->add_option("LIST", *list, "the rating list text file")->required();
-  commands.push_back({sub, [&options, list] { return import_list(options, *list); }});
+  sub->add_option("LIST", *list, "the rating list text file, or a zip archive holding it")
+      ->required();
+  commands.push_back({sub, [&options, list] { return import_text_list(options, *list); }});
 }
