@@ -4,7 +4,8 @@
 # tests/wine/NAME.script runs in a fresh host folder that holds the player
 # database imported from examples/players_list_sample.txt; its output must
 # equal tests/wine/NAME.expected (line ends aside: Windows writes CR LF) and
-# its script must pass. Lines that depend
+# its script must pass. The scenarios that take no pictures run with the
+# Linux stand-in too, against the same expected output. Lines that depend
 # on how fast Windows' timers fire ("time: ...", "progress: ..." and the
 # progress window's counters of names) are left out of the comparison. Exits non-zero when one fails.
 #   scripts/wine.sh              the scenarios
@@ -67,6 +68,29 @@ for script in tests/wine/*.script; do
   fi
 done
 
+# The scenarios that take no pictures also run with the Linux stand-in and
+# must print the same there.
+cmake --build build -j"$(nproc)" --target borvin-host player_info >/dev/null
+for script in tests/wine/*.script; do
+  name=$(basename "$script" .script)
+  grep -q '^shot ' "$script" && continue
+  dir=$work/linux/$name
+  mkdir -p "$dir/home"
+  cp -r "$work/list/plugins" "$dir/home/"
+  cp tests/wine/*.pgn examples/games.pgn "$script" "$dir/"
+  rc=0
+  build/bin/borvin-host --home "$dir/home" script "$dir/$name.script" >"$dir/out.txt" \
+    2>"$dir/err.txt" || rc=$?
+  if [ "$rc" -eq 0 ] && diff -u "tests/wine/$name.expected" \
+    <(grep -Ev '^(time|progress): |^  [0-9]+[[:space:]].*имён' "$dir/out.txt") >"$dir/diff.txt"; then
+    echo "linux: $name passed, as under Wine"
+  else
+    echo "linux: $name FAILED (exit status $rc)"
+    cat "$dir/err.txt" "$dir/diff.txt" >&2
+    failed+=("linux-$name")
+  fi
+done
+
 # The batch's speed: the names (the progress bar's range) over the time
 # between the two lines "time:" that the speed scenario prints around it,
 # under Wine and with the Linux stand-in (its clock is virtual: timers cost
@@ -77,11 +101,7 @@ rate() {
 }
 if [ -f "$work/speed/out.txt" ]; then
   rate "wine (borvin-host.exe)" "$work/speed/out.txt"
-  cmake --build build -j"$(nproc)" --target borvin-host player_info >/dev/null
-  mkdir -p "$work/linux"
-  cp tests/wine/speed.script tests/wine/speed.pgn "$work/linux/"
-  build/bin/borvin-host --home "$work/list" script "$work/linux/speed.script" >"$work/linux/out.txt"
-  rate "linux (stand-in)" "$work/linux/out.txt"
+  rate "linux (stand-in)" "$work/linux/speed/out.txt"
 fi
 
 if ((pictures)); then
