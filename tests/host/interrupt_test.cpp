@@ -132,6 +132,8 @@ std::string without_player_tags(const std::string& text) {
 }
 
 TEST_F(Interrupt, TagAllLeavesThePgnOldOrCompletelyTagged) {
+  if (!fs::exists(program("genpgn")) || !fs::exists(program("batchpgn")))
+    GTEST_SKIP() << "genpgn and batchpgn (bench/) are not built";
   ASSERT_TRUE(run({program("genlist"), "--players", "20000", "--seed", "7", path("list.txt")}));
   ASSERT_TRUE(run({program("fidelist"), "--home", path("home"), "import", path("list.txt")}));
   ASSERT_TRUE(run({program("genpgn"), path("raw.pgn"), "--games", "30000"}));
