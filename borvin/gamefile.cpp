@@ -5,6 +5,16 @@
 
 #include "lines.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#ifdef _WIN32
+#include <io.h>
+#include <process.h>
+#else
+#include <signal.h>
+#include <unistd.h>
+#endif
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -32,6 +42,117 @@ bool seek_to(std::FILE* f, uint64_t offset) {
   return _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
 #else
   return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Where a save to `target` lands: when `target` is a symbolic link, the file
+// it leads to (the chain followed to its end, also when that file does not
+// exist yet), so the link stays a link; otherwise `target` itself.
+fs::path save_destination(const std::string& target) {
+  fs::path path = target;
+  std::error_code ec;
+  for (int hops = 0; hops < 40; ++hops) {
+    if (!fs::is_symlink(fs::symlink_status(path, ec)) || ec) break;
+    fs::path link = fs::read_symlink(path, ec);
+    if (ec) break;
+    path = link.is_absolute() ? link : path.parent_path() / link;
+  }
+  return path;
+}
+
+int process_id() {
+#ifdef _WIN32
+  return _getpid();
+#else
+  return static_cast<int>(getpid());
+#endif
+}
+
+// What the temporary files of saves to `destination` are called: the
+// file's name, ".borvin-new-", the writing process's id, "-" and a number.
+std::string temporary_prefix(const fs::path& destination) {
+  return destination.filename().string() + ".borvin-new-";
+}
+
+// Removes the temporary files that runs killed while saving to
+// `destination` left beside it: those whose process no longer exists. A
+// temporary of a run that is still writing is left alone.
+void remove_stale_temporaries(const fs::path& destination) {
+#ifndef _WIN32
+  const std::string prefix = temporary_prefix(destination);
+  fs::path folder = destination.parent_path();
+  if (folder.empty()) folder = ".";
+  std::error_code ec;
+  for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.compare(0, prefix.size(), prefix) != 0) continue;
+    char* rest = nullptr;
+    long pid = std::strtol(name.c_str() + prefix.size(), &rest, 10);
+    if (pid <= 0 || rest == nullptr || *rest != '-') continue;
+    if (kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+      std::error_code ignored;
+      fs::remove(it->path(), ignored);
+    }
+  }
+#else
+  (void)destination;  // left as they are: nothing ever reads them
+#endif
+}
+
+// Creates `path` as a new file for writing; null when it exists already or
+// cannot be created (errno says why).
+std::FILE* create_new_file(const std::string& path) {
+#ifdef _WIN32
+  int fd = _open(path.c_str(), _O_CREAT | _O_EXCL | _O_WRONLY | _O_BINARY, _S_IREAD | _S_IWRITE);
+  return fd < 0 ? nullptr : _fdopen(fd, "wb");
+#else
+  int fd = open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  std::FILE* f = fdopen(fd, "wb");
+  if (!f) close(fd);
+  return f;
+#endif
+}
+
+// A new temporary file beside `destination` under a name no other run uses;
+// null with `message` set when none can be created.
+file_ptr create_temporary(const fs::path& destination, std::string& temp, std::string& message) {
+  static unsigned counter = 0;
+  const std::string base = (destination.parent_path() / temporary_prefix(destination)).string() +
+                           std::to_string(process_id()) + "-";
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    temp = base + std::to_string(counter++);
+    if (std::FILE* f = create_new_file(temp)) return file_ptr(f);
+    if (errno != EEXIST) break;
+  }
+  message = temp + ": cannot create: " + std::strerror(errno);
+  return nullptr;
+}
+
+// Flushes `f` and its file to the disk, so the rename that follows never
+// puts a name over data still in flight.
+bool flush_to_disk(std::FILE* f) {
+  if (std::fflush(f) != 0 || std::ferror(f)) return false;
+#ifdef _WIN32
+  return _commit(_fileno(f)) == 0;
+#else
+  return fsync(fileno(f)) == 0;
+#endif
+}
+
+// Makes the folder's new entry durable after a rename (Linux); Windows
+// writes folder entries through by itself.
+void flush_folder(const fs::path& file) {
+#ifndef _WIN32
+  fs::path folder = file.parent_path();
+  if (folder.empty()) folder = ".";
+  int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd >= 0) {
+    fsync(fd);
+    close(fd);
+  }
+#else
+  (void)file;
 #endif
 }
 
@@ -211,12 +332,11 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
     message = file.path + ": cannot open: " + std::strerror(errno);
     return false;
   }
-  const std::string temp = target + ".borvin-new";
-  file_ptr out(std::fopen(temp.c_str(), "wb"));
-  if (!out) {
-    message = temp + ": cannot create: " + std::strerror(errno);
-    return false;
-  }
+  const fs::path destination = save_destination(target);
+  remove_stale_temporaries(destination);
+  std::string temp;
+  file_ptr out = create_temporary(destination, temp, message);
+  if (!out) return false;
   std::vector<char> block(COPY_BLOCK);
   uint64_t pos = 0;
   bool ok = true;
@@ -264,7 +384,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   copy_to(UINT64_MAX);
   if (ok && pos != file.size) ok = false;
   in.reset();
-  if (std::fflush(out.get()) != 0 || std::ferror(out.get())) ok = false;
+  if (!flush_to_disk(out.get())) ok = false;
   if (std::fclose(out.release()) != 0) ok = false;
   if (!ok) {
     std::error_code ignored;
@@ -273,9 +393,10 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
               " could not be read back whole, or the disk refused the new file)";
     return false;
   }
-  fs::file_status old = fs::status(target, ec);
+  fs::file_status old = fs::status(destination, ec);
   if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
-  fs::rename(temp, target, ec);
+  fs::rename(temp, destination, ec);
+  if (!ec) flush_folder(destination);
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);

@@ -36,8 +36,12 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
                      gamefile& file, std::string& message);
 
 // Writes the games of `table`, read from `file`, to `target`: a complete new
-// file beside it (TARGET.borvin-new), renamed over it when complete. The
-// source must be as it was when read. When `target` is the source itself,
+// file beside it, under a name no other run uses (TARGET.borvin-new-PID-N,
+// created exclusively), flushed to the disk and renamed over it. A `target`
+// that is a symbolic link keeps being one: the file it leads to is replaced.
+// Temporaries that killed runs left beside the target are removed first (on
+// Linux: those whose process is gone). The source must be as it was when
+// read. When `target` is the source itself,
 // the table and `file` then describe the new file. False with `message` set
 // on failure; the target is then unchanged.
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,

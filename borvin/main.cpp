@@ -48,9 +48,9 @@ int run_menu(const session_options& options, const std::string& pgn, int game,
 int run_script_command(const session_options& options, const std::string& script) {
   std::string message;
   if (!start_session(options, message)) return fail(message);
-  bool done = run_script_file(script, std::cout, message);
-  end_session();
-  if (!done) return fail(message);
+  // The plug-in is stopped on every way out, also when the script throws.
+  session_ender ender;
+  if (!run_script_file(script, std::cout, message)) return fail(message);
   return 0;
 }
 

@@ -779,12 +779,28 @@ bool run_script(std::string_view text, const std::string& name, const std::strin
 }
 
 bool run_script_file(const std::string& path, std::ostream& out, std::string& message) {
+  std::error_code ec;
+  if (fs::is_directory(path, ec)) {
+    message = path + ": is a folder, not a script";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     message = path + ": cannot open the script";
     return false;
   }
-  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string text;
+  try {
+    text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception&) {
+    in.setstate(std::ios::badbit);
+  }
+  if (in.bad()) {
+    message = path + ": cannot read the script";
+    return false;
+  }
+  // A UTF-8 byte-order mark, as some editors write one, is not a line.
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
   std::string folder = fs::path(path).parent_path().string();
   return run_script(text, path, folder.empty() ? "." : folder, out, message);
 }

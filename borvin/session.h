@@ -32,6 +32,15 @@ bool start_session(const session_options& options, std::string& message);
 // the plug-in. Harmless when no session runs.
 void end_session();
 
+// Ends the session (end_session) when it goes out of scope, on every way out
+// of the scope that started it, exceptions included.
+struct session_ender {
+  session_ender() = default;
+  session_ender(const session_ender&) = delete;
+  session_ender& operator=(const session_ender&) = delete;
+  ~session_ender() { end_session(); }
+};
+
 // How open_games reads files from now on: strict or not, the encoding, where
 // warnings go. Default: not strict, encoding detected, quiet.
 void set_games_options(const gamefile_options& options);

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "shell/usermsg.h"
+
 namespace {
 
 constexpr int WRITE_ATTEMPTS = 5;
@@ -65,12 +67,12 @@ bool bytefile::write_block_retrying(int32_t offset) {
   return false;
 }
 
-bytefile::bytefile(const std::string& path, bool open_existing) {
+bytefile::bytefile(const wstr& path, bytefile_mode mode) {
   bool failed = false;
-  if (open_existing) {
+  if (mode != bytefile_mode::create) {
     // The size is taken through a separate handle, so the file need not be
     // readable from the main handle's position to learn it.
-    HANDLE probe = CreateFileA(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
+    HANDLE probe = CreateFileW(path.c_str(), GENERIC_READ, SHARE_ALL, nullptr, OPEN_EXISTING,
                                FILE_ATTRIBUTE_NORMAL, nullptr);
     if (is_open(probe)) {
       DWORD size = GetFileSize(probe, nullptr);
@@ -82,15 +84,19 @@ bytefile::bytefile(const std::string& path, bool open_existing) {
     } else {
       failed = true;
     }
-    file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
-                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file opened only to be read asks for no write access, so a
+    // write-protected file reads like any other.
+    const bool read_only = mode == bytefile_mode::read_only;
+    file = CreateFileW(path.c_str(), read_only ? GENERIC_READ : GENERIC_READ | GENERIC_WRITE,
+                       read_only ? FILE_SHARE_READ : SHARE_ALL, nullptr, OPEN_EXISTING,
+                       FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!is_open(file)) {
       file = INVALID_HANDLE_VALUE;
       failed = true;
     }
     buffer_fill = read_block(0);
   } else {
-    file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
+    file = CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, SHARE_ALL, nullptr,
                        CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (!is_open(file)) {
       file = INVALID_HANDLE_VALUE;
@@ -104,6 +110,24 @@ bytefile::bytefile(const std::string& path, bool open_existing) {
   position = 0;
   modified = false;
   error = failed;
+}
+
+bytefile::bytefile(const std::string& path, bool open_existing)
+    : bytefile(ansi_to_wide(path),
+               open_existing ? bytefile_mode::read_write : bytefile_mode::create) {}
+
+bytefile::bytefile(HANDLE created_file) {
+  file = is_open(created_file) ? created_file : INVALID_HANDLE_VALUE;
+  created = true;
+  error = !is_open(file);
+}
+
+HANDLE bytefile::release() {
+  flush();
+  HANDLE handed = is_open(file) ? file : nullptr;
+  file = INVALID_HANDLE_VALUE;
+  modified = false;
+  return handed;
 }
 
 bytefile::~bytefile() {

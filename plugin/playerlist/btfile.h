@@ -12,15 +12,29 @@
 #include <string>
 #include <string_view>
 
+#include "host/plugcommon.h"
+
+// How a bytefile opens its file.
+enum class bytefile_mode {
+  create,      // create the file, or empty an existing one; read and write
+  read_write,  // an existing file, not truncated; read and write
+  read_only,   // an existing file for reading (writes then fail: write_failed)
+};
+
 // There are no subclasses: `final` lets calls on a bytefile skip the virtual
 // dispatch, so the byte-by-byte paths below inline into their callers.
 class bytefile final {
  public:
   static constexpr int32_t BUFFER_SIZE = 2048;
 
-  // Opens `path` (an 8-bit Windows path). open_existing: read and write an
-  // existing file without truncating it; otherwise create or empty it.
+  // Opens `path` (a Windows path) in `mode`; `error` tells whether it failed.
+  bytefile(const wstr& path, bytefile_mode mode);
+  // Opens `path` (an 8-bit Windows path in the ANSI code page).
+  // open_existing: read_write, otherwise create.
   bytefile(const std::string& path, bool open_existing);
+  // Writes into `created`, a new empty file open for writing (see
+  // filereplace.h); the object owns the handle until release().
+  explicit bytefile(HANDLE created);
   // Writes back a modified buffer and closes the file.
   virtual ~bytefile();
   bytefile(const bytefile&) = delete;
@@ -64,6 +78,9 @@ class bytefile final {
   // writing where it was. False when this or any earlier block write failed,
   // i.e. when write_failed is set.
   bool flush();
+  // flush(), then hands the file handle to the caller, who closes it; the
+  // object is left without a file. Null when it had none.
+  HANDLE release();
 
  private:
   // The file handle's offset, -1 when unknown (after a failed call).

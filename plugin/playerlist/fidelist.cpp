@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "playerlist/filereplace.h"
 #include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
 
@@ -175,12 +176,16 @@ size_t players_memory() {
 }
 
 void load_players(const std::string& path) {
+  load_players(ansi_to_wide(path));
+}
+
+void load_players(const wstr& path) {
   // The former list goes first, so the two are never in memory together.
   replace_players({}, name_store{});
-  // The file is opened for reading and writing, as every bytefile is: a file
-  // that cannot be opened so reads as empty.
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                            FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+  // Reading needs no write access: a write-protected file loads too. A save
+  // never writes into this file (it renames a new one over it), so sharing
+  // it for reading only costs nothing.
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return;
   handle_closer closer{file};
@@ -222,37 +227,33 @@ void load_players(const std::string& path) {
 }
 
 bool save_players(const std::string& path) {
-  const std::string fresh = path + ".new";
-  bool written = false;
-  HANDLE file =
-      CreateFileA(fresh.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                  nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-  if (file != INVALID_HANDLE_VALUE && file != nullptr) {
-    handle_closer closer{file};
-    block_writer writer(file);
-    const uint32_t count = static_cast<uint32_t>(fideitems.size());
-    uint8_t* out = writer.room();
-    out[0] = static_cast<uint8_t>(count >> 24);
-    out[1] = static_cast<uint8_t>(count >> 16);
-    out[2] = static_cast<uint8_t>(count >> 8);
-    out[3] = static_cast<uint8_t>(count);
-    writer.advance(4);
-    // The names of an imported list lie in memory in the order of the
-    // rating list, not of the sorted list: each is fetched ahead of its turn.
-    constexpr size_t AHEAD = 32;
-    const size_t players = fideitems.size();
-    for (size_t i = 0; i < players; ++i) {
+  return save_players(ansi_to_wide(path));
+}
+
+bool save_players(const wstr& path) {
+  wstr temporary;
+  HANDLE file = create_beside(path, temporary);
+  if (file == INVALID_HANDLE_VALUE) return false;
+  block_writer writer(file);
+  const uint32_t count = static_cast<uint32_t>(fideitems.size());
+  uint8_t* out = writer.room();
+  out[0] = static_cast<uint8_t>(count >> 24);
+  out[1] = static_cast<uint8_t>(count >> 16);
+  out[2] = static_cast<uint8_t>(count >> 8);
+  out[3] = static_cast<uint8_t>(count);
+  writer.advance(4);
+  // The names of an imported list lie in memory in the order of the
+  // rating list, not of the sorted list: each is fetched ahead of its turn.
+  constexpr size_t AHEAD = 32;
+  const size_t players = fideitems.size();
+  for (size_t i = 0; i < players; ++i) {
 #if defined(__GNUC__)
-      if (i + AHEAD < players) __builtin_prefetch(fideitems[i + AHEAD].name.data());
+    if (i + AHEAD < players) __builtin_prefetch(fideitems[i + AHEAD].name.data());
 #endif
-      writer.advance(encode_record(fideitems[i], writer.room()));
-    }
-    written = writer.finish();
+    writer.advance(encode_record(fideitems[i], writer.room()));
   }
   // Only a complete file replaces the former one.
-  if (written && MoveFileExA(fresh.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
-  DeleteFileA(fresh.c_str());
-  return false;
+  return replace_with(file, temporary, path, writer.finish());
 }
 
 bool find_by_fide_id_at(int32_t fide_id, fideitem& item, int32_t& index) {
@@ -271,8 +272,8 @@ bool find_by_fide_id(int32_t fide_id, fideitem& item) {
   return find_by_fide_id_at(fide_id, item, index);
 }
 
-std::string players_path() {
-  return wide_to_ansi(host_folder() + U16("plugins\\players.dat"));
+wstr players_path() {
+  return host_folder() + U16("plugins\\players.dat");
 }
 
 void ensure_players_loaded() {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/plugcommon.h"
 #include "playerlist/playername.h"
 
 // One player of the FIDE rating list. The name reads like a const
@@ -45,16 +46,23 @@ name_store take_player_names();
 // names that own their bytes.
 size_t players_memory();
 
-// Replaces the whole of fideitems with the records of the file at `path` (an
-// 8-bit Windows path). A missing or unreadable file gives an empty list. A
-// damaged file never yields more records than it can hold: a negative count
+// Replaces the whole of fideitems with the records of the file at `path` (a
+// Windows path). The file is opened for reading only, so a write-protected
+// file loads like any other; a missing or unreadable one gives an empty list.
+// A damaged file never yields more records than it can hold: a negative count
 // gives an empty list, and the list keeps only the records that lie wholly
 // inside the file, in order (a file cut short loses its incomplete tail).
+void load_players(const wstr& path);
+// The same for an 8-bit path in the ANSI code page.
 void load_players(const std::string& path);
 
 // Writes all of fideitems to `path`. The file is replaced only by a complete
-// new one: the records go to a file beside it, which is then renamed over it.
-// False when that could not be done; the former file is then left as it was.
+// new one: the records go to a temporary file beside it that no other run
+// uses (see filereplace.h), flushed to the disk and renamed over it, so of
+// two runs saving at once the last rename wins with a whole list. False when
+// that could not be done; the former file is then left as it was.
+bool save_players(const wstr& path);
+// The same for an 8-bit path in the ANSI code page.
 bool save_players(const std::string& path);
 
 // True when a record with this identifier exists; `item` then receives a copy
@@ -63,8 +71,9 @@ bool find_by_fide_id(int32_t fide_id, fideitem& item);
 // As find_by_fide_id; `index` also receives the record's 0-based position.
 bool find_by_fide_id_at(int32_t fide_id, fideitem& item, int32_t& index);
 
-// The host folder followed by "plugins\players.dat", as an 8-bit path.
-std::string players_path();
+// The host folder followed by "plugins\players.dat". UTF-16, so that a host
+// folder with letters outside the ANSI code page names the file as it is.
+wstr players_path();
 
 // Loads players.dat when fideitems is empty; a list that holds records (also
 // one just imported) is used as it is.

@@ -97,7 +97,7 @@ uint8_t rating_title(std::string_view field) {
 // Cuts the file into lines and hands each (without its line ending) to
 // `take`. Throws rating_list_error when a read fails.
 template <class Take>
-void read_lines(HANDLE file, const std::string& path, Take&& take) {
+void read_lines(HANDLE file, const wstr& path, Take&& take) {
   std::vector<char> block(READ_BLOCK);
   std::string pending;  // the start of a line that continues in the next block
   auto finish = [&](std::string_view line) {
@@ -107,7 +107,7 @@ void read_lines(HANDLE file, const std::string& path, Take&& take) {
   for (;;) {
     DWORD got = 0;
     if (!ReadFile(file, block.data(), READ_BLOCK, &got, nullptr)) {
-      throw rating_list_error("cannot read " + path);
+      throw rating_list_error("cannot read " + wide_to_ansi(path));
     }
     if (got == 0) break;
     const char* p = block.data();
@@ -182,11 +182,15 @@ bool parse_rating_line(std::string_view line, fideitem& item) {
   return true;
 }
 
-void read_rating_list(const std::string& path) {
-  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+size_t read_rating_list(const std::string& path) {
+  return read_rating_list(ansi_to_wide(path));
+}
+
+size_t read_rating_list(const wstr& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) {
-    throw rating_list_error("cannot open " + path);
+    throw rating_list_error("cannot open " + wide_to_ansi(path));
   }
   file_closer closer{file};
 
@@ -210,7 +214,19 @@ void read_rating_list(const std::string& path) {
     item.name = player_name::in_store(names.add(name));
     parse_numbers(line, item);
   });
-  replace_players(std::move(players), std::move(names));
+  // A file without a player is not a rating list worth the former one.
+  const size_t count = players.size();
+  if (count > 0) replace_players(std::move(players), std::move(names));
+  return count;
+}
+
+bool is_rating_list_header(std::string_view line) {
+  auto names_column = [&](size_t column, std::string_view name) {
+    return line.size() >= column + name.size() && line.substr(column, name.size()) == name;
+  };
+  return names_column(0, "ID") && names_column(NAME_COLUMN, "Name") &&
+         names_column(FEDERATION_COLUMN, "Fed") && names_column(SEX_COLUMN, "Sex") &&
+         names_column(TITLE_COLUMN, "Tit");
 }
 
 void sort_by_elo() {
@@ -262,26 +278,32 @@ void import_rating_list() {
   chosen[std::size(chosen) - 1] = 0;
   size_t length = 0;
   while (chosen[length] != 0) ++length;
-  const std::string path = wide_to_ansi(wstr_view(chosen, length));
+  // The path stays UTF-16: a folder with letters outside the ANSI code page
+  // is opened as it is.
+  const wstr path(chosen, length);
 
   try {
-    read_rating_list(path);
+    if (read_rating_list(path) == 0) {
+      // The former list and players.dat stay as they were.
+      show_message(U16("Список FIDE не загружен"),
+                   U16("В файле ") + path + U16(" нет ни одного игрока"), 1);
+      return;
+    }
   } catch (const rating_list_error&) {
     // The former list and players.dat stay as they were.
-    show_message(U16("Список FIDE не загружен"),
-                 U16("Не удалось прочитать файл ") + ansi_to_wide(path), 1);
+    show_message(U16("Список FIDE не загружен"), U16("Не удалось прочитать файл ") + path, 1);
     return;
   } catch (const std::bad_alloc&) {
     show_message(U16("Список FIDE не загружен"),
-                 U16("Не хватило памяти, чтобы прочитать файл ") + ansi_to_wide(path), 1);
+                 U16("Не хватило памяти, чтобы прочитать файл ") + path, 1);
     return;
   }
   sort_by_elo();
-  const std::string target = players_path();
+  const wstr target = players_path();
   if (!save_players(target)) {
-    show_message(U16("Список FIDE не сохранён"),
-                 U16("Не получилось записать файл ") + ansi_to_wide(target) +
-                     U16(". Возможно, диск защищён от записи."),
-                 1);
+    show_message(
+        U16("Список FIDE не сохранён"),
+        U16("Не получилось записать файл ") + target + U16(". Возможно, диск защищён от записи."),
+        1);
   }
 }

@@ -16,21 +16,33 @@ struct rating_list_error : std::runtime_error {
 // The handler of the settings window's "new FIDE list" button: the user picks
 // the list in the open-file dialog; its players become fideitems, sorted by
 // rating, and players.dat. A cancelled dialog changes nothing. A list that
-// cannot be read, or a players.dat that cannot be written, is reported to the
-// user; an unreadable list leaves fideitems and players.dat as they were.
-// Throws nothing.
+// cannot be read, a list without a single player, or a players.dat that
+// cannot be written, is reported to the user naming the file; the first two
+// leave fideitems and players.dat as they were. Throws nothing.
 void import_rating_list();
 
-// Reads the list at `path` (an 8-bit Windows path): the first line is a header
-// and is dropped; every line whose name field qualifies becomes a player, in
-// file order, and the result replaces fideitems. Throws rating_list_error when
-// the file cannot be opened or a read fails; fideitems is then unchanged.
-void read_rating_list(const std::string& path);
+// Reads the list at `path` (a Windows path): the first line is a header and
+// is dropped; every line whose name field qualifies becomes a player, in
+// file order, and the result replaces fideitems. Returns the number of
+// players read; a file without any (empty, a header alone, another layout or
+// encoding) leaves fideitems unchanged and returns 0. Throws
+// rating_list_error when the file cannot be opened or a read fails;
+// fideitems is then unchanged.
+size_t read_rating_list(const wstr& path);
+// The same for an 8-bit path in the ANSI code page.
+size_t read_rating_list(const std::string& path);
 
 // Makes a player of one line of the list (without its line ending). False,
 // and `item` untouched, when the name field is empty or does not begin with
 // an upper-case letter A-Z.
 bool parse_rating_line(std::string_view line, fideitem& item);
+
+// True when `line` (the first line of a file, without its line ending) is
+// the rating list's header: "ID" at its start and the names of the columns
+// the import reads ("Name", "Fed", "Sex", "Tit") each where its column
+// begins. The import itself drops the first line unexamined; tools use this
+// to refuse a file of another layout.
+bool is_rating_list_header(std::string_view line);
 
 // Sorts fideitems by rating, highest first; records of equal rating keep
 // their order (stable), so unrated players come last in list order.

@@ -4,14 +4,16 @@
 #include <string>
 
 #include "playerlist/btfile.h"
+#include "playerlist/filereplace.h"
 #include "shell/usermsg.h"
 
 tagging_settings tplsettings;
 
 namespace {
 
-std::string settings_path() {
-  return wide_to_ansi(host_folder() + U16("player_info.dat"));
+// UTF-16, so that any host folder names the file as it is.
+wstr settings_path() {
+  return host_folder() + U16("player_info.dat");
 }
 
 // The first eight stored settings, in file order.
@@ -24,7 +26,8 @@ bool* const FIRST_EIGHT[] = {
 }  // namespace
 
 void load_settings() {
-  bytefile file(settings_path(), true);
+  // Read access is all it takes: a write-protected file is read too.
+  bytefile file(settings_path(), bytefile_mode::read_only);
   if (file.error) return;
   for (bool* setting : FIRST_EIGHT) *setting = file.read_bool();
   // Files written before the name setting existed end here.
@@ -32,8 +35,14 @@ void load_settings() {
 }
 
 void save_settings() {
-  bytefile file(settings_path(), false);
+  // The nine bytes go to a new file that replaces the old one only when it
+  // is complete, so a failed or interrupted save keeps the former settings.
+  const wstr target = settings_path();
+  wstr temporary;
+  bytefile file(create_beside(target, temporary));
   if (file.error) return;
   for (bool* setting : FIRST_EIGHT) file.write_bool(*setting);
   file.write_bool(tplsettings.rename_to_fide);
+  const bool complete = file.flush();
+  replace_with(file.release(), temporary, target, complete);
 }

@@ -22,11 +22,13 @@ struct tagging_settings {
 // The settings in force; the defaults above until load_settings reads a file.
 extern tagging_settings tplsettings;
 
-// Reads player_info.dat from the host folder. A missing or unreadable file
-// leaves every setting as it is; a short file gives false for the missing
+// Reads player_info.dat from the host folder (opened for reading only, so a
+// write-protected file is read too). A missing or unreadable file leaves
+// every setting as it is; a short file gives false for the missing
 // bytes of the first eight and leaves rename_to_fide as it is.
 void load_settings();
 
-// Writes the nine stored settings to player_info.dat, replacing the file. A
-// file that cannot be created is skipped silently; the settings stay in memory.
+// Writes the nine stored settings to player_info.dat, replacing the file with
+// a complete new one (see filereplace.h). A file that cannot be written is
+// skipped silently; the former file stays, the settings stay in memory.
 void save_settings();

@@ -208,6 +208,7 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
       {"--strict script " + q(save_bad), bad.string() + ":6: "},
       {"menu /dev/zero", "/dev/zero: not a regular file"},
       {"script " + q(dir_ / "missing.script"), "cannot open the script"},
+      {"script " + q(dir_), dir_.string() + ": is a folder, not a script"},
       {"--plugin " + q(dir_ / "none.so") + " script " + q(save_good), "no such plug-in file"},
       {"--plugin " + q(noexports) + " script " + q(save_good), "does not export StartBorvinProc"},
       {"--plugin " + q(good) + " menu " + q(good), "cannot load the plug-in"},
@@ -222,6 +223,16 @@ TEST_F(Cli, BadInputFailsClearlyAndChangesNoFile) {
     EXPECT_EQ(slurp(good), good_text);
     EXPECT_EQ(fs::last_write_time(good), before) << c.args;
   }
+}
+
+// A script saved with a UTF-8 byte-order mark runs like one without.
+TEST_F(Cli, ScriptWithAByteOrderMarkRuns) {
+  const std::string text = slurp(samples_);
+  write("games.pgn", text);
+  fs::path script = write("bom.script", "\xEF\xBB\xBFopen games.pgn\nsave\n");
+  run_result r = run("script " + q(script));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(dir_ / "games.pgn"), text);
 }
 
 // Without --strict the broken game is reported with its line, the others are

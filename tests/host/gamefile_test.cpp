@@ -4,15 +4,19 @@
 // what is not a regular file is refused.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <vector>
 
 #include "gamefile.h"
+#include "support/file_limits.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +39,16 @@ class GameFile : public ::testing::Test {
   std::string write(const std::string& name, const std::string& text) const {
     std::ofstream(path(name), std::ios::binary) << text;
     return path(name);
+  }
+  // The names in the folder that hold ".borvin-new" (temporaries).
+  std::vector<std::string> temporaries() const {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::string name = entry.path().filename().string();
+      if (name.find(".borvin-new") != std::string::npos) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
   }
   static std::string slurp(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -268,7 +282,7 @@ TEST_F(GameFile, SavingOverTheOpenFileTwice) {
   EXPECT_EQ(slurp(in),
             "[Event \"a\"]\n[White \"Orlov, P.\"]\n\n1. e4 *\n\n[Event \"b\"]\n[Black \"Haas\"]\n\n"
             "1. d4 *\n\n");
-  EXPECT_FALSE(fs::exists(in + ".borvin-new"));
+  EXPECT_TRUE(temporaries().empty());
 }
 
 TEST_F(GameFile, SourceChangedSinceOpeningIsNotSaved) {
@@ -278,7 +292,60 @@ TEST_F(GameFile, SourceChangedSinceOpeningIsNotSaved) {
   EXPECT_FALSE(write_games_file(table_, file_, path("out.pgn"), message));
   EXPECT_NE(message.find("changed since it was opened"), std::string::npos) << message;
   EXPECT_FALSE(fs::exists(path("out.pgn")));
-  EXPECT_FALSE(fs::exists(path("out.pgn.borvin-new")));
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// A link is saved through: the file it leads to is replaced, the link stays.
+TEST_F(GameFile, SavingThroughASymbolicLinkReplacesItsTarget) {
+  const std::string text = "[Event \"a\"]\n\n1. e4 *\n\n";
+  if (!open(text)) return;
+  write("real.pgn", text);
+  fs::create_directory(path("sub"));
+  fs::create_symlink("../real.pgn", path("sub/link.pgn"));
+  ASSERT_TRUE(set_tag(table_, 0, "White", "Orlov"));
+  std::string message;
+  ASSERT_TRUE(write_games_file(table_, file_, path("sub/link.pgn"), message)) << message;
+  EXPECT_TRUE(fs::is_symlink(path("sub/link.pgn")));
+  EXPECT_EQ(slurp(path("real.pgn")), "[Event \"a\"]\n[White \"Orlov\"]\n\n1. e4 *\n\n");
+  EXPECT_TRUE(temporaries().empty());
+}
+
+// What killed runs left beside the target: the temporary of a run whose
+// process is gone is removed; one of a live process, and the fixed name of
+// earlier versions (here a folder, which used to stop every save), stay.
+TEST_F(GameFile, TemporariesOfKilledRunsAreRemovedAndOthersLeftAlone) {
+  if (!open("[Event \"a\"]\n\n*\n")) return;
+  pid_t gone = fork();
+  if (gone == 0) _exit(0);
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "out.pgn.borvin-new-" + std::to_string(gone) + "-0";
+  const std::string live = "out.pgn.borvin-new-" + std::to_string(getppid()) + "-3";
+  write(dead, "half");
+  write(live, "half");
+  fs::create_directory(path("out.pgn.borvin-new"));
+  std::string message;
+  ASSERT_TRUE(write_games_file(table_, file_, path("out.pgn"), message)) << message;
+  EXPECT_EQ(slurp(path("out.pgn")), "[Event \"a\"]\n\n*\n");
+  EXPECT_EQ(temporaries(), (std::vector<std::string>{"out.pgn.borvin-new", live}));
+}
+
+// A full disk: the write fails, the target keeps its bytes and no
+// temporary stays behind.
+TEST_F(GameFile, AFullDiskLeavesTheTargetAsItWas) {
+  std::string text;
+  for (int i = 0; i < 2000; ++i) text += "[Event \"" + std::to_string(i) + "\"]\n\n1. e4 e5 *\n\n";
+  if (!open(text)) return;
+  write("out.pgn", "old");
+  ASSERT_TRUE(set_tag(table_, 0, "White", "Orlov"));
+  std::string message;
+  {
+    full_disk_scope full(10000);
+    EXPECT_FALSE(write_games_file(table_, file_, path("out.pgn"), message));
+  }
+  EXPECT_NE(message.find(path("out.pgn")), std::string::npos) << message;
+  EXPECT_EQ(slurp(path("out.pgn")), "old");
+  EXPECT_TRUE(temporaries().empty());
 }
 
 // pgn-extract reads the host's output as the same number of games. Skipped

@@ -5,12 +5,15 @@
 #include <gtest/gtest.h>
 #include <winapi_ext.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "support/scratch_dir.h"
+#include "support/file_limits.h"
 #include "support/list_state.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -146,16 +149,69 @@ TEST_F(PlayersFile, DamagedFilesKeepOnlyTheCompleteRecords) {
   }
 }
 
+// The names in the scratch folder.
+std::vector<std::string> folder_names(const scratch_dir& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir.root))
+    names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 TEST_F(PlayersFile, AFailedSaveLeavesTheFormerFileAndSaysSo) {
-  write_host_file(host_path, TWO_PLAYERS);
   fideitems = {player(1, "New, Player")};
-  // The file beside it cannot be created: a folder stands in its place.
-  std::filesystem::create_directory(host_path + ".new");
+  // A folder stands where the file goes: it is not replaced.
+  std::filesystem::create_directory(host_path);
   EXPECT_FALSE(save_players(path));
-  EXPECT_EQ(read_host_file(host_path), TWO_PLAYERS);
+  EXPECT_TRUE(std::filesystem::is_directory(host_path));
+  EXPECT_EQ(folder_names(dir), std::vector<std::string>{"players.dat"});  // no temporary left
   // A folder that does not exist.
   EXPECT_FALSE(save_players(winapi_to_windows_path(dir.path("missing/players.dat"))));
   EXPECT_FALSE(std::filesystem::exists(dir.path("missing")));
+}
+
+TEST_F(PlayersFile, SavesBesideLeftoversAndOldTemporaryNames) {
+  // What killed runs left: the temporary name of earlier versions (here a
+  // folder, which used to stop every save) and a temporary of this one.
+  std::filesystem::create_directory(host_path + ".new");
+  write_host_file(host_path + ".new-0badf00d", {1, 2, 3});
+  write_host_file(host_path, TWO_PLAYERS);
+  fideitems = {player(1, "New, Player")};
+  ASSERT_TRUE(save_players(path));
+  load_players(path);
+  expect_list({player(1, "New, Player")});
+  EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"players.dat", "players.dat.new",
+                                                         "players.dat.new-0badf00d"}));
+}
+
+TEST_F(PlayersFile, AWriteProtectedFileLoads) {
+  write_host_file(host_path, TWO_PLAYERS);
+  std::filesystem::permissions(host_path, std::filesystem::perms::owner_read |
+                                              std::filesystem::perms::group_read |
+                                              std::filesystem::perms::others_read);
+  // Run as a user for whom the mode holds (root ignores it): the child's
+  // exit status says whether both players loaded.
+  EXPECT_EXIT(
+      {
+        if (!file_modes_hold()) std::_Exit(2);
+        load_players(path);
+        std::_Exit(fideitems.size() == 2 && fideitems[1].name == "Vwxy\xC6" ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(PlayersFolder, AFolderNamedWithLettersOutsideTheAnsiCodePage) {
+  player_list_scope scope;
+  scratch_dir dir;
+  const std::filesystem::path home = dir.root / "j\u00fcrgen-\u00f8-\u6587";
+  std::filesystem::create_directories(home / "plugins");
+  winapi_set_host_folder(home.string());
+  fideitems = {player(7, "Saved, Player", 2000)};
+  ASSERT_TRUE(save_players(players_path()));
+  EXPECT_TRUE(std::filesystem::is_regular_file(home / "plugins" / "players.dat"));
+  fideitems.clear();
+  ensure_players_loaded();
+  expect_list({player(7, "Saved, Player", 2000)});
 }
 
 // players.dat encoded value by value, as the file's layout gives it.
@@ -234,15 +290,15 @@ TEST_F(PlayersFile, ACopyOfALoadedRecordKeepsItsNameWhenTheListIsReplaced) {
 }
 
 TEST_F(PlayersFile, AWriteThatFailsLeavesTheFormerFile) {
-  if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   write_host_file(host_path, TWO_PLAYERS);
-  // The new file is a device where every write fails: the disk is full.
-  std::filesystem::create_symlink("/dev/full", host_path + ".new");
   fideitems = many_players();
-  EXPECT_FALSE(save_players(path));
-  ASSERT_FALSE(std::filesystem::is_symlink(host_path));
+  {
+    // The disk fills up after 100,000 bytes of the new file.
+    full_disk_scope full(100000);
+    EXPECT_FALSE(save_players(path));
+  }
   EXPECT_EQ(read_host_file(host_path), TWO_PLAYERS);
-  EXPECT_FALSE(std::filesystem::is_symlink(host_path + ".new"));
+  EXPECT_EQ(folder_names(dir), std::vector<std::string>{"players.dat"});
 }
 
 TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
@@ -273,7 +329,8 @@ TEST(LoadOnDemand, LoadsFromTheHostFolderOnlyWhileTheListIsEmpty) {
   scratch_dir dir;
   winapi_set_host_folder(dir.root.string());
   std::filesystem::create_directory(dir.path("plugins"));
-  EXPECT_EQ(players_path(), winapi_to_windows_path(dir.path("plugins/players.dat")));
+  EXPECT_EQ(winapi_utf16_to_utf8(players_path()),
+            winapi_to_windows_path(dir.path("plugins/players.dat")));
 
   fideitems.clear();
   ensure_players_loaded();  // no file yet

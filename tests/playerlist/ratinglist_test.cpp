@@ -6,11 +6,13 @@
 #include <winapi_ext.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "host/hostapi.h"
 #include "support/fake_host.h"
+#include "support/file_limits.h"
 #include "support/list_state.h"
 #include "support/scratch_dir.h"
 
@@ -277,18 +279,17 @@ TEST_F(RatingListFile, LinesLongerThanAReadBlockKeepTheirFields) {
   EXPECT_EQ(fideitems[1].fide_id, 2);
 }
 
-TEST_F(RatingListFile, ReplacesTheFormerListAndGivesEmptyListsForEmptyFiles) {
+TEST_F(RatingListFile, ReplacesTheFormerListUnlessTheFileHoldsNoPlayer) {
   write_text(host_path,
              join({HEADER, player_line("1", "New, Player", "", "", "", "", "")}, "\n", true));
   fideitems.resize(5000);
-  read_rating_list(path);
+  EXPECT_EQ(read_rating_list(path), 1u);
   EXPECT_EQ(names(), std::vector<std::string>{"New, Player"});
 
   for (const std::string& text : {std::string(), HEADER + "\r\n", HEADER}) {
     write_text(host_path, text);
-    fideitems.resize(3);
-    read_rating_list(path);
-    EXPECT_TRUE(fideitems.empty());
+    EXPECT_EQ(read_rating_list(path), 0u);
+    EXPECT_EQ(names(), std::vector<std::string>{"New, Player"});
   }
 }
 
@@ -453,6 +454,98 @@ TEST_F(Import, ASmallerListReplacesALargerOneCompletely) {
   import_rating_list();
   EXPECT_EQ(names(), (std::vector<std::string>{"Small, One", "Small, Two"}));
   EXPECT_EQ(dat().size(), 4u + 2 * (12 + 10));
+}
+
+// A list as UTF-16 text: every second byte is 0, so no line qualifies.
+std::string as_utf16le(const std::string& ascii) {
+  std::string text = "\xFF\xFE";
+  for (char c : ascii) text += {c, '\0'};
+  return text;
+}
+
+TEST_F(Import, AListWithoutAPlayerIsReportedAndKeepsListAndFile) {
+  const std::vector<std::string> lines = {HEADER, player_line("1", "New, One", "", "", "", "", ""),
+                                          player_line("2", "New, Two", "", "", "", "", "")};
+  struct no_player_case {
+    const char* what;
+    std::string text;
+  };
+  const no_player_case cases[] = {
+      {"an empty file", ""},
+      {"the header alone", HEADER + "\r\n"},
+      {"lone CR line ends (one long line)", join(lines, "\r", true)},
+      {"UTF-16 text", as_utf16le(join(lines, "\r\n", true))},
+  };
+  write_host_file(dat_host_path, {0, 0, 0, 1, 0, 0, 0, 5, 1, 'A', 0, 0, 2, 6, 0, 0, 0});
+  const auto before = dat();
+  answer(list_host_path);
+  for (const no_player_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_text(list_host_path, c.text);
+    fideitems.resize(1);
+    fideitems[0].name = "Loaded, Player";
+    fake.message_windows.clear();
+    import_rating_list();
+    EXPECT_EQ(dat(), before);
+    EXPECT_EQ(names(), std::vector<std::string>{"Loaded, Player"});
+    ASSERT_EQ(fake.message_windows.size(), 1u);
+    EXPECT_EQ(fake.message_windows[0].failure, 1);
+    EXPECT_EQ(utf8(fake.message_windows[0].title), "Список FIDE не загружен");
+    EXPECT_EQ(utf8(fake.message_windows[0].lines[0]),
+              "В файле " + winapi_to_windows_path(list_host_path) + " нет ни одного игрока");
+  }
+}
+
+TEST_F(Import, AListInAFolderNamedWithLettersOutsideTheAnsiCodePage) {
+  // Both the list's folder and the host folder.
+  const std::filesystem::path home = dir.root / "j\u00fcrgen-\u00f8-\u6587";
+  std::filesystem::create_directories(home / "plugins");
+  winapi_set_host_folder(home.string());
+  const std::string list = (home / "players_list_foa.txt").string();
+  write_text(list, join({HEADER, player_line("1", "Only, One", "", "", "", "", "")}, "\n", true));
+  answer(list);
+  import_rating_list();
+  EXPECT_TRUE(fake.message_windows.empty());
+  EXPECT_EQ(names(), std::vector<std::string>{"Only, One"});
+  EXPECT_EQ(read_host_file((home / "plugins" / "players.dat").string()).size(), 4u + 12 + 9);
+}
+
+TEST_F(Import, AWriteProtectedFolderIsReportedAndKeepsPlayersDat) {
+  write_host_file(dat_host_path, {0, 0, 0, 1, 0, 0, 0, 5, 1, 'A', 0, 0, 2, 6, 0, 0, 0});
+  const auto before = dat();
+  std::filesystem::permissions(dir.path("plugins"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::remove);
+  write_text(list_host_path,
+             join({HEADER, player_line("1", "Only, One", "", "", "", "", "")}, "\n", true));
+  answer(list_host_path);
+  // As a user for whom the folder's mode holds (root ignores it), in a child
+  // process whose exit status says whether all went as it should.
+  EXPECT_EXIT(
+      {
+        if (!file_modes_hold()) std::_Exit(2);
+        import_rating_list();
+        const bool reported = fake.message_windows.size() == 1 &&
+                              utf8(fake.message_windows[0].title) == "Список FIDE не сохранён";
+        std::_Exit(reported && dat() == before && names() == std::vector<std::string>{"Only, One"}
+                       ? 0
+                       : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::filesystem::permissions(dir.path("plugins"), std::filesystem::perms::owner_write,
+                               std::filesystem::perm_options::add);
+}
+
+TEST(RatingListHeader, TheColumnNamesMustStandAtTheirColumns) {
+  EXPECT_TRUE(is_rating_list_header(HEADER));
+  std::string sample_header;
+  std::ifstream in(std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt");
+  std::getline(in, sample_header);
+  if (!sample_header.empty() && sample_header.back() == '\r') sample_header.pop_back();
+  EXPECT_TRUE(is_rating_list_header(sample_header));
+  EXPECT_FALSE(is_rating_list_header(""));
+  EXPECT_FALSE(is_rating_list_header(" " + HEADER));          // shifted by one column
+  EXPECT_FALSE(is_rating_list_header(HEADER.substr(0, 80)));  // cut before "Sex"
+  EXPECT_FALSE(is_rating_list_header(player_line("1", "Name, Fed", "NOR", "M", "GM", "", "")));
 }
 
 TEST_F(Import, AFileThatCannotBeWrittenIsReported) {

@@ -302,4 +302,44 @@ TEST(BytefileFullDisk, FailedBlockWriteIsRecordedNotThrown) {
   EXPECT_FALSE(f.flush());
 }
 
+// Opened for reading only: the values read as in the other mode, and
+// nothing written reaches the file.
+TEST_F(BytefileTest, ReadOnlyReadsAndNeverWrites) {
+  put({0, 0, 0, 7, 2, 'o', 'k'});
+  {
+    bytefile f(winapi_utf8_to_utf16(path), bytefile_mode::read_only);
+    ASSERT_FALSE(f.error);
+    EXPECT_EQ(f.read_int32(), 7);
+    std::string text;
+    f.read_string(text);
+    EXPECT_EQ(text, "ok");
+    EXPECT_TRUE(f.eof());
+    f.seek(0);
+    f.write_byte(9);
+    EXPECT_FALSE(f.flush());
+  }
+  EXPECT_EQ(contents(), (bytes{0, 0, 0, 7, 2, 'o', 'k'}));
+}
+
+// A new file handed over by its creator: written like one the object
+// created, and handed back flushed.
+TEST_F(BytefileTest, AnAdoptedFileIsWrittenAndHandedBack) {
+  const std::u16string wide = winapi_utf8_to_utf16(path);
+  HANDLE created =
+      CreateFileW(reinterpret_cast<LPCWSTR>(wide.c_str()), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                  CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(created, INVALID_HANDLE_VALUE);
+  HANDLE back = nullptr;
+  {
+    bytefile f(created);
+    ASSERT_FALSE(f.error);
+    for (int i = 0; i < 3000; ++i) f.write_byte(static_cast<uint8_t>(i));
+    back = f.release();
+  }
+  EXPECT_EQ(back, created);
+  EXPECT_EQ(contents().size(), 3000u);
+  EXPECT_EQ(contents()[2999], static_cast<uint8_t>(2999));
+  EXPECT_TRUE(CloseHandle(back));
+}
+
 }  // namespace

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 #include <winapi_ext.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "support/file_limits.h"
 #include "support/scratch_dir.h"
 
 namespace {
@@ -91,6 +94,46 @@ TEST_F(SettingsTest, UnwritableFolderIsSkippedSilently) {
   save_settings();
   EXPECT_TRUE(tplsettings.save_sex);
   EXPECT_FALSE(std::filesystem::exists(home.path("missing")));
+}
+
+TEST_F(SettingsTest, AWriteProtectedFileIsRead) {
+  write_host_file(file, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+  std::filesystem::permissions(file, std::filesystem::perms::owner_read |
+                                         std::filesystem::perms::group_read |
+                                         std::filesystem::perms::others_read);
+  // As a user for whom the mode holds (root ignores it), in a child process.
+  EXPECT_EXIT(
+      {
+        if (!file_modes_hold()) std::_Exit(2);
+        load_settings();
+        std::_Exit(as_bytes(tplsettings) == bytes(10, 1) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST_F(SettingsTest, ASaveThatCannotCompleteKeepsTheFormerFile) {
+  const bytes former = {1, 0, 0, 1, 0, 0, 1, 0, 1};
+  write_host_file(file, former);
+  tplsettings.save_sex = true;
+  {
+    full_disk_scope full(4);  // the disk fills up after four bytes
+    save_settings();
+  }
+  EXPECT_EQ(read_host_file(file), former);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.root),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary left
+
+  // In a folder named with letters outside the ANSI code page.
+  const std::filesystem::path folder = home.root / "j\u00fcrgen-\u00f8-\u6587";
+  std::filesystem::create_directory(folder);
+  winapi_set_host_folder(folder.string());
+  save_settings();
+  EXPECT_EQ(read_host_file((folder / "player_info.dat").string()),
+            (bytes{0, 1, 1, 1, 0, 0, 0, 0, 0}));
+  tplsettings = tagging_settings{};
+  load_settings();
+  EXPECT_TRUE(tplsettings.save_sex);
 }
 
 }  // namespace

@@ -286,4 +286,34 @@ TEST_F(FilesTest, DeleteAttributesAndFolders) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), GetLastError());
 }
 
+// Names with letters outside code page 1251 reach the disk through the
+// UTF-16 functions: create, rename over another file, delete.
+TEST_F(FilesTest, WideNamesOutsideTheAnsiCodePage) {
+  auto wide = [&](const std::string& utf8_name) {
+    return winapi_utf8_to_utf16(winapi_to_windows_path(dir_) + "\\" + utf8_name);
+  };
+  const std::u16string a = wide("j\u00fcrgen-\u6587.new"), b = wide("j\u00fcrgen-\u6587.dat");
+  HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(a.c_str()), GENERIC_WRITE, 0, nullptr,
+                         CREATE_NEW, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  DWORD n;
+  EXPECT_TRUE(WriteFile(h, "ok", 2, &n, nullptr));
+  EXPECT_TRUE(FlushFileBuffers(h));
+  CloseHandle(h);
+  put("j\u00fcrgen-\u6587.dat", "old");
+  EXPECT_TRUE(MoveFileExW(reinterpret_cast<LPCWSTR>(a.c_str()),
+                          reinterpret_cast<LPCWSTR>(b.c_str()),
+                          MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH));
+  EXPECT_EQ("ok", get("j\u00fcrgen-\u6587.dat"));
+  EXPECT_FALSE(fs::exists(host("j\u00fcrgen-\u6587.new")));
+  SetLastError(0);
+  EXPECT_FALSE(MoveFileExW(reinterpret_cast<LPCWSTR>(a.c_str()),
+                           reinterpret_cast<LPCWSTR>(b.c_str()), MOVEFILE_REPLACE_EXISTING));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+  EXPECT_TRUE(DeleteFileW(reinterpret_cast<LPCWSTR>(b.c_str())));
+  EXPECT_FALSE(fs::exists(host("j\u00fcrgen-\u6587.dat")));
+  EXPECT_FALSE(DeleteFileW(reinterpret_cast<LPCWSTR>(b.c_str())));
+  EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
+}
+
 }  // namespace

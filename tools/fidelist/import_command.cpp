@@ -3,6 +3,7 @@
 #include <winapi_ext.h>
 
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -13,7 +14,32 @@
 
 namespace {
 
-int import_list(const fidelist_options& options, const std::string& list) {
+struct import_request {
+  std::string list;
+  bool force = false;  // import a file whose first line is not the header
+};
+
+// The first line of `path` without its line ending; empty when unreadable.
+std::string first_line(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
+
+int import_list(const fidelist_options& options, const std::string& list, bool force) {
+  // Binary garbage or a list of another layout would give junk players: the
+  // file must start with the rating list's header unless forced. A file that
+  // cannot be read is left to the import, which reports it.
+  if (!force && std::filesystem::is_regular_file(list) &&
+      !is_rating_list_header(first_line(list))) {
+    std::cerr << "fidelist: " << list
+              << " does not start with the FIDE rating list's header (\"ID Number\", \"Name\", "
+                 "\"Fed\", \"Sex\", \"Tit\" at their columns); nothing is imported (--force "
+                 "imports it anyway)\n";
+    return 1;
+  }
   open_home(options, true);
   const std::u16string chosen =
       winapi_utf8_to_utf16(winapi_to_windows_path(std::filesystem::absolute(list).string()));
@@ -37,24 +63,28 @@ int import_list(const fidelist_options& options, const std::string& list) {
 }
 
 // A zip archive's one text member is imported exactly as the text file.
-int import_text_list(const fidelist_options& options, const std::string& path) {
+int import_text_list(const fidelist_options& options, const std::string& path, bool force) {
   text_list list;
   std::string message;
   if (!prepare_text_list(path, options.home, list, message)) {
     std::cerr << "fidelist: " << message << '\n';
     return 1;
   }
-  return import_list(options, list.path);
+  return import_list(options, list.path, force);
 }
 
 }  // namespace
 
 void add_import_commands(CLI::App& app, const fidelist_options& options,
                          fidelist_commands& commands) {
-  auto list = std::make_shared<std::string>();
+  auto request = std::make_shared<import_request>();
   CLI::App* sub = app.add_subcommand(
       "import", "Import a FIDE rating list (players_list*.txt) into plugins/players.dat");
-  sub->add_option("LIST", *list, "the rating list text file, or a zip archive holding it")
+  sub->add_option("LIST", request->list, "the rating list text file, or a zip archive holding it")
       ->required();
-  commands.push_back({sub, [&options, list] { return import_text_list(options, *list); }});
+  sub->add_flag("--force", request->force,
+                "import even when the first line is not the rating list's column header");
+  commands.push_back({sub, [&options, request] {
+                        return import_text_list(options, request->list, request->force);
+                      }});
 }

@@ -4,6 +4,7 @@
 
 #include "playerlist/fidecodes.h"
 #include "playerlist/fidelist.h"
+#include "services.h"
 #include "tool.h"
 
 namespace {
@@ -14,8 +15,8 @@ int lookup(const fidelist_options& options, int32_t fide_id) {
   fideitem item;
   int32_t index = 0;
   if (!find_by_fide_id_at(fide_id, item, index)) {
-    std::cerr << "fidelist: no player with FIDE identifier " << fide_id << " in " << players_path()
-              << "\n";
+    std::cerr << "fidelist: no player with FIDE identifier " << fide_id << " in "
+              << utf16_to_utf8(players_path()) << "\n";
     return 1;
   }
   std::cout << "position: " << index << "\n" << describe_player(item);

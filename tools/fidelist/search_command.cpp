@@ -6,9 +6,12 @@
 
 #include "playerlist/fidelist.h"
 #include "playerlist/namesearch.h"
+#include "services.h"
 #include "tool.h"
 
 namespace {
+
+constexpr int32_t MAX_SEARCH_LIMIT = 1000;
 
 struct search_request {
   bool extended = false;
@@ -50,7 +53,8 @@ int run_search(const fidelist_options& options, const search_request& request) {
   }
   open_home(options);
   load_home_players();
-  if (fideitems.empty()) std::cerr << "fidelist: no players in " << players_path() << "\n";
+  if (fideitems.empty())
+    std::cerr << "fidelist: no players in " << utf16_to_utf8(players_path()) << "\n";
   search_limit = request.limit >= 0 ? request.limit : (request.extended ? 20 : 10);
   for (const std::string& query : queries) print_search(query, request.extended);
   std::cout.flush();
@@ -66,10 +70,14 @@ void add_search_commands(CLI::App& app, const fidelist_options& options,
       "search", "Search players by name as the plug-in does; one block of candidates per query");
   search->add_flag("--extended", request->extended,
                    "extended search (words inside longer words, one wrong letter)");
+  // The searches keep their candidates in a short sorted list, which costs
+  // time in proportion to its length for each candidate: the limit is
+  // bounded so that a search stays quick.
   search
       ->add_option("--limit", request->limit,
-                   "most candidates kept (default 10, 20 with --extended)")
-      ->check(CLI::NonNegativeNumber);
+                   "most candidates kept, at most " + std::to_string(MAX_SEARCH_LIMIT) +
+                       " (default 10, 20 with --extended)")
+      ->check(CLI::Range(0, MAX_SEARCH_LIMIT));
   auto* names = search->add_option("NAME", request->names, "a player's name, one query each");
   auto* file = search->add_option("--queries", request->queries_file,
                                   "file with one query per line, bytes as they stand");

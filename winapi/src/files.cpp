@@ -154,6 +154,71 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
 
 }  // namespace
 
+namespace {
+
+// A UTF-16 Windows path as a host path.
+std::string wide_to_host_path(LPCWSTR path) {
+  return to_host_path(utf16_to_utf8(std::u16string(path, unit_length(path))));
+}
+
+BOOL delete_file(const std::string& path) {
+  struct stat st;
+  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+  }
+  if (unlink(path.c_str()) != 0) {
+    set_error_for(errno, path);
+    return FALSE;
+  }
+  return TRUE;
+}
+
+BOOL move_file(const std::string& from, const std::string& to, DWORD flags) {
+  struct stat st;
+  if (lstat(from.c_str(), &st) != 0) {
+    set_error_for(errno, from);
+    return FALSE;
+  }
+  int rc;
+  if (flags & MOVEFILE_REPLACE_EXISTING) {
+    // Replacing a folder is refused, as on Windows.
+    struct stat target;
+    if (stat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return FALSE;
+    }
+    rc = rename(from.c_str(), to.c_str());
+  } else {
+    // Atomically refuse an existing target.
+    rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && errno == EINVAL) {  // file system without RENAME_NOREPLACE
+      if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+      } else {
+        rc = rename(from.c_str(), to.c_str());
+      }
+    }
+  }
+  if (rc != 0) {
+    set_error_for(errno, to);
+    return FALSE;
+  }
+  if (flags & MOVEFILE_WRITE_THROUGH) {
+    // Make the new directory entry durable before returning.
+    size_t slash = to.find_last_of('/');
+    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
+    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      fsync(fd);
+      close(fd);
+    }
+  }
+  return TRUE;
+}
+
+}  // namespace
+
 extern "C" {
 
 WINAPI_EXPORT HANDLE WINAPI CreateFileA(LPCSTR file_name, DWORD desired_access, DWORD share_mode,
@@ -175,8 +240,7 @@ WINAPI_EXPORT HANDLE WINAPI CreateFileW(LPCWSTR file_name, DWORD desired_access,
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  std::string path = to_host_path(utf16_to_utf8(std::u16string(file_name, unit_length(file_name))));
-  return create_file(path, desired_access, creation_disposition);
+  return create_file(wide_to_host_path(file_name), desired_access, creation_disposition);
 }
 
 namespace {
@@ -345,17 +409,15 @@ WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR file_name) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string path = ansi_to_host_path(file_name);
-  struct stat st;
-  if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
-    SetLastError(ERROR_ACCESS_DENIED);
+  return delete_file(ansi_to_host_path(file_name));
+}
+
+WINAPI_EXPORT BOOL WINAPI DeleteFileW(LPCWSTR file_name) {
+  if (file_name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (unlink(path.c_str()) != 0) {
-    set_error_for(errno, path);
-    return FALSE;
-  }
-  return TRUE;
+  return delete_file(wide_to_host_path(file_name));
 }
 
 WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD flags) {
@@ -363,48 +425,15 @@ WINAPI_EXPORT BOOL WINAPI MoveFileExA(LPCSTR existing, LPCSTR new_name, DWORD fl
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::string from = ansi_to_host_path(existing);
-  std::string to = ansi_to_host_path(new_name);
-  struct stat st;
-  if (lstat(from.c_str(), &st) != 0) {
-    set_error_for(errno, from);
+  return move_file(ansi_to_host_path(existing), ansi_to_host_path(new_name), flags);
+}
+
+WINAPI_EXPORT BOOL WINAPI MoveFileExW(LPCWSTR existing, LPCWSTR new_name, DWORD flags) {
+  if (existing == nullptr || new_name == nullptr) {
+    SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  int rc;
-  if (flags & MOVEFILE_REPLACE_EXISTING) {
-    // Replacing a folder is refused, as on Windows.
-    struct stat target;
-    if (stat(to.c_str(), &target) == 0 && S_ISDIR(target.st_mode)) {
-      SetLastError(ERROR_ACCESS_DENIED);
-      return FALSE;
-    }
-    rc = rename(from.c_str(), to.c_str());
-  } else {
-    // Atomically refuse an existing target.
-    rc = renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && errno == EINVAL) {  // file system without RENAME_NOREPLACE
-      if (lstat(to.c_str(), &st) == 0) {
-        errno = EEXIST;
-      } else {
-        rc = rename(from.c_str(), to.c_str());
-      }
-    }
-  }
-  if (rc != 0) {
-    set_error_for(errno, to);
-    return FALSE;
-  }
-  if (flags & MOVEFILE_WRITE_THROUGH) {
-    // Make the new directory entry durable before returning.
-    size_t slash = to.find_last_of('/');
-    std::string dir = slash == std::string::npos ? "." : slash == 0 ? "/" : to.substr(0, slash);
-    int fd = open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-      fsync(fd);
-      close(fd);
-    }
-  }
-  return TRUE;
+  return move_file(wide_to_host_path(existing), wide_to_host_path(new_name), flags);
 }
 
 WINAPI_EXPORT DWORD WINAPI GetFileAttributesA(LPCSTR file_name) {
