@@ -151,6 +151,9 @@ int main(int argc, char** argv) {
       "import a FIDE rating list with the settings window's \"Новый список FIDE\" (a zip "
       "archive holding the list's text file is unpacked first)");
   import->add_option("LIST", list, "players_list*.txt, or a zip archive holding it")->required();
+  bool force_import = false;
+  import->add_flag("--force", force_import,
+                   "import even when the first line is not the rating list's column header");
 
   // page, download: the plug-in's items for the games site.
   tag_request site_req;
@@ -212,7 +215,7 @@ int main(int argc, char** argv) {
       return run_tag_all_command(options, all_req);
     }
     if (settings->parsed()) return run_settings_command(options, setting_changes);
-    if (import->parsed()) return run_import_command(options, list);
+    if (import->parsed()) return run_import_command(options, list, force_import);
     if (page->parsed() || download->parsed()) {
       site_req.item = page->parsed() ? player_item::page : player_item::download;
       site_req.side = site_black ? tag_side::black : tag_side::white;

@@ -172,7 +172,7 @@ int run_settings_command(const session_options& options, const std::vector<std::
   return 0;
 }
 
-int run_import_command(const session_options& options, const std::string& list) {
+int run_import_command(const session_options& options, const std::string& list, bool force) {
   std::string message;
   std::error_code ec;
   if (!fs::is_regular_file(list, ec)) return fail(list + ": no such file");
@@ -181,7 +181,7 @@ int run_import_command(const session_options& options, const std::string& list) 
   fs::path players = home / "plugins" / "players.dat";
   // A zipped list is unpacked into the host folder for the plug-in's dialog.
   text_list unpacked;
-  if (!prepare_text_list(list, home.string(), unpacked, message)) {
+  if (!prepare_text_list(list, home.string(), force, unpacked, message)) {
     end_session();
     return fail(message);
   }

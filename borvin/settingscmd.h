@@ -22,8 +22,10 @@ int run_settings_command(const session_options& options, const std::vector<std::
 // Presses "Новый список FIDE" in the settings window, answers the open
 // dialog with `list` and closes the window with "Закрыть". A zip archive
 // (see ziplist.h) is unpacked to a temporary file in the host folder first
-// and the dialog answered with that (removed afterwards). Message windows
+// and the dialog answered with that (removed afterwards). Unless `force`,
+// a list whose first line is not the rating list's column header is refused
+// before the plug-in sees it. Message windows
 // are printed as usual; then "players.dat: N bytes" when the import wrote
 // plugins/players.dat. An error (exit status 1) when the list cannot be
 // read, the window has no such button or players.dat stayed as it was.
-int run_import_command(const session_options& options, const std::string& list);
+int run_import_command(const session_options& options, const std::string& list, bool force);

@@ -11,7 +11,18 @@
 #include <memory>
 #include <vector>
 
+#include "playerlist/ratingcolumns.h"
+
 namespace {
+
+// The first line of `path` without its line ending; empty when unreadable.
+std::string first_line(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::string line;
+  std::getline(in, line);
+  if (!line.empty() && line.back() == '\r') line.pop_back();
+  return line;
+}
 
 bool is_text_name(const std::string& name) {
   if (name.size() < 4 || name.back() == '/') return false;
@@ -103,16 +114,27 @@ text_list::~text_list() {
   if (!temporary.empty()) std::remove(temporary.c_str());
 }
 
-bool prepare_text_list(const std::string& path, const std::string& folder, text_list& list,
-                       std::string& message) {
+bool prepare_text_list(const std::string& path, const std::string& folder, bool force,
+                       text_list& list, std::string& message) {
   std::error_code ec;
   list.path = std::filesystem::absolute(path, ec).string();
-  if (!is_zip_file(path)) return true;
-  std::filesystem::create_directories(folder, ec);
-  std::string target = (std::filesystem::path(folder) /
-                        ("players_list.unzipped-" + std::to_string(getpid()) + ".txt"))
-                           .string();
-  if (!extract_text_member(path, target, message)) return false;
-  list.temporary = list.path = target;
+  if (is_zip_file(path)) {
+    std::filesystem::create_directories(folder, ec);
+    std::string target = (std::filesystem::path(folder) /
+                          ("players_list.unzipped-" + std::to_string(getpid()) + ".txt"))
+                             .string();
+    if (!extract_text_member(path, target, message)) return false;
+    list.temporary = list.path = target;
+  }
+  // Binary garbage or a list of another layout would give junk players. A
+  // file that cannot be read is left to the import, which reports it.
+  if (!force && std::filesystem::is_regular_file(list.path, ec) &&
+      !is_rating_list_header(first_line(list.path))) {
+    message = path +
+              " does not start with the FIDE rating list's header (\"ID Number\", \"Name\", "
+              "\"Fed\", \"Sex\", \"Tit\" at their columns); nothing is imported (--force "
+              "imports it anyway)";
+    return false;
+  }
   return true;
 }

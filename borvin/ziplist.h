@@ -30,6 +30,7 @@ struct text_list {
 
 // Fills `list` for `path`: a zip archive's text member is unpacked into
 // `folder` under a name of this process. False with `message` set when the
-// archive cannot be unpacked (see extract_text_member).
-bool prepare_text_list(const std::string& path, const std::string& folder, text_list& list,
-                       std::string& message);
+// archive cannot be unpacked (see extract_text_member), or, unless `force`,
+// when the list's first line is not the rating list's column header.
+bool prepare_text_list(const std::string& path, const std::string& folder, bool force,
+                       text_list& list, std::string& message);

@@ -19,16 +19,10 @@
 #include "playerlist/fidecodes.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/playercodes.h"
+#include "playerlist/ratingcolumns.h"
 #include "shell/usermsg.h"
 
 namespace {
-
-constexpr size_t NAME_COLUMN = 15, NAME_WIDTH = 61;
-constexpr size_t FEDERATION_COLUMN = 76, FEDERATION_WIDTH = 3;
-constexpr size_t SEX_COLUMN = 80;
-constexpr size_t TITLE_COLUMN = 84, TITLE_WIDTH = 3;
-constexpr size_t ELO_COLUMN = 113, NUMBER_WIDTH = 4;
-constexpr size_t BIRTH_YEAR_COLUMN = 152;
 
 // Block size of the reads; a whole list is read in a few hundred of them.
 constexpr DWORD READ_BLOCK = 1 << 20;
@@ -218,15 +212,6 @@ size_t read_rating_list(const wstr& path) {
   const size_t count = players.size();
   if (count > 0) replace_players(std::move(players), std::move(names));
   return count;
-}
-
-bool is_rating_list_header(std::string_view line) {
-  auto names_column = [&](size_t column, std::string_view name) {
-    return line.size() >= column + name.size() && line.substr(column, name.size()) == name;
-  };
-  return names_column(0, "ID") && names_column(NAME_COLUMN, "Name") &&
-         names_column(FEDERATION_COLUMN, "Fed") && names_column(SEX_COLUMN, "Sex") &&
-         names_column(TITLE_COLUMN, "Tit");
 }
 
 void sort_by_elo() {

@@ -37,13 +37,6 @@ size_t read_rating_list(const std::string& path);
 // an upper-case letter A-Z.
 bool parse_rating_line(std::string_view line, fideitem& item);
 
-// True when `line` (the first line of a file, without its line ending) is
-// the rating list's header: "ID" at its start and the names of the columns
-// the import reads ("Name", "Fed", "Sex", "Tit") each where its column
-// begins. The import itself drops the first line unexamined; tools use this
-// to refuse a file of another layout.
-bool is_rating_list_header(std::string_view line);
-
 // Sorts fideitems by rating, highest first; records of equal rating keep
 // their order (stable), so unrated players come last in list order.
 void sort_by_elo();

@@ -704,6 +704,10 @@ TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
   make_zip(zipped, {{"readme.pdf", "%PDF"}, {"players_list_foa.txt", list}});
   make_zip(two, {{"a.txt", list}, {"b.TXT", list}});
   make_zip(none, {{"players_list.xml", "<x/>"}});
+  // The list without its header line, as a file and zipped.
+  fs::path headless = dir_ / "headless.txt", headless_zip = dir_ / "headless.zip";
+  std::ofstream(headless, std::ios::binary) << list.substr(list.find('\n') + 1);
+  make_zip(headless_zip, {{"players_list.txt", slurp(headless)}});
 
   ASSERT_TRUE(import_sample_list());  // fidelist, into home_
   std::string expected = slurp(home_ / "plugins" / "players.dat");
@@ -732,6 +736,8 @@ TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
       {two, "holds 2 text files"},
       {none, "holds no text file"},
       {dir_ / "missing.txt", "no such file"},
+      {headless, "does not start with the FIDE rating list's header"},
+      {headless_zip, "headless.zip does not start with the FIDE rating list's header"},
   };
   for (const auto& c : refused) {
     r = run("import " + q(c.file));
@@ -739,6 +745,10 @@ TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
     EXPECT_NE(r.err.find(c.error), std::string::npos) << c.file << ": " << r.err;
   }
   EXPECT_EQ(slurp(home_ / "plugins" / "players.dat"), expected) << "a refused list changes nothing";
+  // Forced, the headless list is imported (its first player taken for the header).
+  r = run("import --force " + q(headless));
+  EXPECT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(slurp(home_ / "plugins" / "players.dat"), expected);
 }
 
 // Games whose White carries the identifier the local site answers to (see

@@ -1,6 +1,7 @@
 // The rating list import: the column rules of one line, reading a whole
 // file, the sort, and the import as the settings window's button runs it.
 #include "playerlist/ratinglist.h"
+#include "playerlist/ratingcolumns.h"
 
 #include <gtest/gtest.h>
 #include <winapi_ext.h>

@@ -3,7 +3,6 @@
 #include <winapi_ext.h>
 
 #include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <memory>
 
@@ -19,27 +18,7 @@ struct import_request {
   bool force = false;  // import a file whose first line is not the header
 };
 
-// The first line of `path` without its line ending; empty when unreadable.
-std::string first_line(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::string line;
-  std::getline(in, line);
-  if (!line.empty() && line.back() == '\r') line.pop_back();
-  return line;
-}
-
-int import_list(const fidelist_options& options, const std::string& list, bool force) {
-  // Binary garbage or a list of another layout would give junk players: the
-  // file must start with the rating list's header unless forced. A file that
-  // cannot be read is left to the import, which reports it.
-  if (!force && std::filesystem::is_regular_file(list) &&
-      !is_rating_list_header(first_line(list))) {
-    std::cerr << "fidelist: " << list
-              << " does not start with the FIDE rating list's header (\"ID Number\", \"Name\", "
-                 "\"Fed\", \"Sex\", \"Tit\" at their columns); nothing is imported (--force "
-                 "imports it anyway)\n";
-    return 1;
-  }
+int import_list(const fidelist_options& options, const std::string& list) {
   open_home(options, true);
   const std::u16string chosen =
       winapi_utf8_to_utf16(winapi_to_windows_path(std::filesystem::absolute(list).string()));
@@ -62,15 +41,16 @@ int import_list(const fidelist_options& options, const std::string& list, bool f
   return 0;
 }
 
-// A zip archive's one text member is imported exactly as the text file.
+// A zip archive's one text member is imported exactly as the text file; the
+// list must start with the rating list's header unless forced.
 int import_text_list(const fidelist_options& options, const std::string& path, bool force) {
   text_list list;
   std::string message;
-  if (!prepare_text_list(path, options.home, list, message)) {
+  if (!prepare_text_list(path, options.home, force, list, message)) {
     std::cerr << "fidelist: " << message << '\n';
     return 1;
   }
-  return import_list(options, list.path, force);
+  return import_list(options, list.path);
 }
 
 }  // namespace
