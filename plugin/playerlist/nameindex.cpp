@@ -166,7 +166,7 @@ void build_words() {
   w.post_start.assign(w.count() + 1, 0);
   for (uint32_t id : occurrences) ++w.post_start[id + 1];
   for (size_t i = 1; i < w.post_start.size(); ++i) w.post_start[i] += w.post_start[i - 1];
-  w.posts.resize(occurrences.size());
+  w.posts.assign(occurrences.size(), 0);
   std::vector<uint32_t> fill(w.post_start.begin(), w.post_start.end() - 1);
   for (uint32_t p = 0; p + 1 < player_start.size(); ++p)
     for (uint32_t k = player_start[p]; k < player_start[p + 1]; ++k)
