@@ -161,7 +161,7 @@ void replace_players(std::vector<fideitem>&& list, name_store&& names) {
   list_names.swap(names);
   invalidate_name_index();
   // The former list goes before its names (it may still point into them).
-  list = {};
+  list.clear();
   names = name_store{};
 }
 
