@@ -7,9 +7,10 @@
 // the peak memory of a process that has loaded the list, against the size of
 // players.dat, and the name index's build time and memory on that list; then
 // what the machine charges for the unavoidable parts (fresh memory, block
-// I/O). The load and the floor are measured in child processes (this program
-// started again with --load-only / --read-only), so that each starts fresh
-// and the import's memory does not count.
+// I/O, the flush and rename a save must do). The load, its floor and the
+// first import of a process are measured in child processes (this program
+// started again with --load-only / --read-only / --import-only), so that each
+// starts fresh and the import's memory does not count.
 //
 //   playerlist_bench [--players N] [--seed S] [--dir DIR [--reuse]] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
@@ -177,6 +178,37 @@ void block_io(const std::string& path, int64_t bytes, bool write) {
   CloseHandle(file);
 }
 
+// What a save of players.dat must do at the least: `bytes` written to a new
+// file beside `target` in blocks of the size save_players uses, flushed to
+// the disk and renamed over `target`, which exists (as a former players.dat
+// does).
+void block_replace(const std::string& target, int64_t bytes) {
+  const std::string temporary = target + ".new";
+  block_io(temporary, bytes, true);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file) || !CloseHandle(file) ||
+      !MoveFileExA(temporary.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    std::cerr << "playerlist_bench: cannot replace " << target << "\n";
+    std::exit(1);
+  }
+}
+
+// Child mode: one import of `list` in a process that holds no list yet (the
+// first import of a run), timed.
+int import_only(const std::string& folder, const std::string& list) {
+  winapi_set_host_folder(folder);
+  winapi_set_file_dialog_handler([&](bool save, OPENFILENAMEW* ofn) -> BOOL {
+    if (save) return FALSE;
+    return winapi_fill_file_name(ofn, winapi_utf8_to_utf16(windows_path(list)));
+  });
+  auto start = clock_type::now();
+  import_rating_list();
+  std::printf("%.6f\n", seconds_since(start));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +218,7 @@ int main(int argc, char** argv) {
   std::string dir;
   int repeat = 3;
   bool keep = false, reuse = false;
-  std::string load_path, read_path;
+  std::string load_path, read_path, import_folder;
   app.add_option("--players", players, "players in the generated list");
   app.add_option("--seed", seed, "generator seed");
   app.add_option("--dir", dir, "work folder (default: a new folder under the temp folder)");
@@ -196,9 +228,14 @@ int main(int argc, char** argv) {
   app.add_flag("--reuse", reuse, "with --dir: use the rating list a former run left there");
   app.add_option("--load-only", load_path, "(internal) load this players.dat and report");
   app.add_option("--read-only", read_path, "(internal) read this players.dat and report");
+  app.add_option("--import-only", import_folder,
+                 "(internal) import the list of this work folder once and report");
   CLI11_PARSE(app, argc, argv);
   if (!load_path.empty()) return load_only(load_path);
   if (!read_path.empty()) return read_only(read_path);
+  if (!import_folder.empty()) {
+    return import_only(import_folder, (fs::path(import_folder) / "players_list_foa.txt").string());
+  }
 
   const fs::path work = dir.empty()
                             ? fs::temp_directory_path() /
@@ -232,14 +269,16 @@ int main(int argc, char** argv) {
     std::cerr << "playerlist_bench: the import wrote no players.dat\n";
     return 1;
   }
-  // The import's three steps, for where the time goes.
+  // The import's three steps, as it takes them, for where the time goes.
   double read = 1e30, sort = 1e30, write = 1e30;
   for (int i = 0; i < repeat; ++i) {
+    std::vector<fideitem> spare;
     auto start = clock_type::now();
-    read_rating_list(windows_path(list));
+    read_rating_list(winapi_utf8_to_utf16(windows_path(list)), spare);
     read = std::min(read, seconds_since(start));
     start = clock_type::now();
-    sort_by_elo();
+    sort_by_elo(spare);
+    spare = {};
     sort = std::min(sort, seconds_since(start));
     start = clock_type::now();
     save_players(windows_path(dat));
@@ -247,11 +286,19 @@ int main(int argc, char** argv) {
   }
   const size_t imported = fideitems.size();
   const int64_t import_peak = peak_memory();
-  // Fresh memory the import writes: the list in file order with its names,
-  // the sort's order and its sorted copy.
-  const size_t import_fresh =
-      players_memory() + imported * sizeof(fideitem) + imported * sizeof(uint32_t);
+  // Fresh memory the import writes: the list in file order with its names
+  // and the sort's order. The sorted copy takes the memory of the former
+  // list's records, which every import above but the first had.
+  const size_t import_fresh = players_memory() + imported * sizeof(uint32_t);
   replace_players({}, name_store{});
+  // The first import of a process, which has no former list to reuse.
+  double first_import = 1e30;
+  run_child(repeat, "--import-only " + shell_quote(work.string()), [&](const char* line) {
+    double t = 0;
+    if (std::sscanf(line, "%lf", &t) != 1) return false;
+    first_import = std::min(first_import, t);
+    return true;
+  });
 
   const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
   const double dat_mb = static_cast<double>(dat_bytes) / 1e6;
@@ -290,6 +337,8 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9.3f %8.2fx\n", "  read_rating_list", read, read / wc);
   std::printf("%-40s %9.3f %8.2fx\n", "  sort_by_elo", sort, sort / wc);
   std::printf("%-40s %9.3f %8.2fx\n", "  save_players", write, write / wc);
+  std::printf("%-40s %9.3f %8.2fx\n", "import, the first in a fresh process", first_import,
+              first_import / wc);
   std::printf("%-40s %9.3f %9s\n", "players.dat into one fresh block", floor, "1.00");
   std::printf("%-40s %9.3f %8.2fx  (goal <= 2x the fresh block)\n", "load_players", load,
               load / floor);
@@ -319,6 +368,8 @@ int main(int argc, char** argv) {
   const double block_write =
       best_of(repeat, [&] { block_io(windows_path(scratch), dat_bytes, true); });
   const double block_read = best_of(repeat, [&] { block_io(windows_path(dat), dat_bytes, false); });
+  const double block_save =
+      best_of(repeat, [&] { block_replace(windows_path(scratch), dat_bytes); });
   fs::remove(scratch);
   std::printf("\n%-56s %7s\n", "limits on this machine (best of runs)", "seconds");
   std::printf("%-56s %7.3f\n",
@@ -338,6 +389,11 @@ int main(int argc, char** argv) {
   std::printf("%-56s %7.3f\n",
               ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB reads").c_str(),
               block_read);
+  std::printf("%-56s %7.3f\n", "players.dat written, flushed and renamed over the former",
+              block_save);
+  const double floor_sum = wc + touch_import + block_save;
+  std::printf("%-56s %7.3f %5.2fx wc -l\n", "  the import's floor: wc -l + first touch + that save",
+              floor_sum, floor_sum / wc);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;
