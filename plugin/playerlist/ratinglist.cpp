@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "playerlist/btfile.h"
 #include "playerlist/fidecodes.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/playercodes.h"
@@ -210,7 +211,9 @@ size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
     std::string_view name = qualified_name(line);
     if (name.empty()) return;
     fideitem& item = players.emplace_back();
-    item.name = player_name::in_store(names.add(name));
+    uint8_t* entry = names.add(name.size());
+    bytefile_copy(entry + 1, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    item.name = player_name::in_store(entry);
     parse_numbers(line, item);
   });
   // A file without a player is not a rating list worth the former one.
