@@ -14,6 +14,7 @@
 //
 //   playerlist_bench [--players N] [--seed S] [--dir DIR [--reuse]] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
+#include <sys/mman.h>
 #include <windows.h>
 #include <winapi_ext.h>
 
@@ -153,6 +154,21 @@ void touch_fresh_memory(size_t bytes) {
   std::vector<char> memory(bytes);  // zero-filled: every page is written once
   volatile char sink = memory[bytes / 2];
   (void)sink;
+}
+
+// As touch_fresh_memory, in 2 MB pages where the system grants them (the
+// transparent huge pages that a program must ask for with madvise here): what
+// the same fresh memory costs when its page faults are 512 times fewer.
+void touch_fresh_huge_pages(size_t bytes) {
+  constexpr size_t HUGE_PAGE = size_t{2} << 20;
+  const size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE + HUGE_PAGE;
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return;
+  char* memory = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + HUGE_PAGE - 1) &
+                                         ~uintptr_t{HUGE_PAGE - 1});
+  madvise(memory, size - HUGE_PAGE, MADV_HUGEPAGE);
+  for (size_t i = 0; i < bytes; i += 4096) memory[i] = 1;
+  munmap(mapped, size);
 }
 
 // Reads or writes `bytes` of `path` in blocks of the size load_players and
@@ -365,6 +381,7 @@ int main(int argc, char** argv) {
   const double touch_load =
       best_of(repeat, [&] { touch_fresh_memory(static_cast<size_t>(load_fresh)); });
   const double touch_import = best_of(repeat, [&] { touch_fresh_memory(import_fresh); });
+  const double touch_import_huge = best_of(repeat, [&] { touch_fresh_huge_pages(import_fresh); });
   const double block_write =
       best_of(repeat, [&] { block_io(windows_path(scratch), dat_bytes, true); });
   const double block_read = best_of(repeat, [&] { block_io(windows_path(dat), dat_bytes, false); });
@@ -382,6 +399,8 @@ int main(int argc, char** argv) {
                " MB (what the import writes fresh)")
                   .c_str(),
               touch_import);
+  std::printf("%-56s %7.3f\n", "  the same in 2 MB pages (asked for with madvise)",
+              touch_import_huge);
   std::printf(
       "%-56s %7.3f\n",
       ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB writes").c_str(),
