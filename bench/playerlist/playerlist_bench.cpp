@@ -147,6 +147,18 @@ void run_child(int repeat, const std::string& args, Scan&& scan) {
   }
 }
 
+// The best of `repeat` runs of a child that prints its time alone.
+double child_seconds(int repeat, const std::string& args) {
+  double best = 1e30;
+  run_child(repeat, args, [&](const char* line) {
+    double t = 0;
+    if (std::sscanf(line, "%lf", &t) != 1) return false;
+    best = std::min(best, t);
+    return true;
+  });
+  return best;
+}
+
 // Touches `bytes` of memory the process never used before: one page fault per
 // page. Where this is slow (some virtual machines), it bounds every step that
 // builds a list in fresh memory.
@@ -308,26 +320,14 @@ int main(int argc, char** argv) {
   const size_t import_fresh = players_memory() + imported * sizeof(uint32_t);
   replace_players({}, name_store{});
   // The first import of a process, which has no former list to reuse.
-  double first_import = 1e30;
-  run_child(repeat, "--import-only " + shell_quote(work.string()), [&](const char* line) {
-    double t = 0;
-    if (std::sscanf(line, "%lf", &t) != 1) return false;
-    first_import = std::min(first_import, t);
-    return true;
-  });
+  const double first_import = child_seconds(repeat, "--import-only " + shell_quote(work.string()));
 
   const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
   const double dat_mb = static_cast<double>(dat_bytes) / 1e6;
   const double cat = shell_seconds(repeat, "cat " + shell_quote(dat.string()) + " > /dev/null");
 
   // The floor of the load and load_players itself, each in fresh processes.
-  double floor = 1e30;
-  run_child(repeat, "--read-only " + shell_quote(dat.string()), [&](const char* line) {
-    double t = 0;
-    if (std::sscanf(line, "%lf", &t) != 1) return false;
-    floor = std::min(floor, t);
-    return true;
-  });
+  const double floor = child_seconds(repeat, "--read-only " + shell_quote(dat.string()));
   double load = 1e30;
   long long base = 0, peak = 0, peak_indexed = 0;
   size_t loaded = 0, list_bytes = 0, word_bytes = 0, substring_bytes = 0;
