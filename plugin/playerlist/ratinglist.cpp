@@ -255,6 +255,7 @@ void sort_players(std::vector<fideitem>* spare) {
     sorted.swap(*spare);
     sorted.clear();
   } else {
+    if (spare) *spare = {};  // too small: released before the new copy is taken
     sorted.reserve(count);
   }
   constexpr size_t AHEAD = 32;

@@ -338,7 +338,8 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
   EXPECT_EQ(names(), expected);
 
   // With a spare list: its memory makes the sorted list when it has room for
-  // all records, and it takes the memory of the list as it was.
+  // all records (a smaller one is released), and it takes the memory of the
+  // list as it was.
   for (size_t room : {size_t{0}, input.size() - 1, input.size(), 4 * input.size()}) {
     SCOPED_TRACE("a spare with room for " + std::to_string(room));
     fideitems = unsorted;
@@ -348,7 +349,9 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
     const fideitem* lent = spare.data();
     sort_by_elo(spare);
     EXPECT_EQ(names(), expected);
-    EXPECT_EQ(fideitems.data() == lent, room >= input.size());
+    if (room >= input.size()) {
+      EXPECT_EQ(fideitems.data(), lent);
+    }
     EXPECT_TRUE(spare.empty());
     EXPECT_EQ(spare.data(), former);
   }
