@@ -227,8 +227,16 @@ size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
 
 namespace {
 
+// True when the memory of `spare` suits a list of `count` records: room for
+// all, and not much more, since the list keeps that memory for the rest of
+// the run (a short list imported after a long one does not hold the long
+// one's memory).
+bool spare_fits(const std::vector<fideitem>& spare, size_t count) {
+  return spare.capacity() >= count && spare.capacity() - count <= count / 8;
+}
+
 // Sorts fideitems (see sort_by_elo), making the sorted copy in `spare`'s
-// memory when it is given and large enough.
+// memory when it is given and suits the list.
 void sort_players(std::vector<fideitem>* spare) {
   // Counting sort over every possible rating, stable, highest first.
   constexpr size_t VALUES = 65536;
@@ -251,11 +259,11 @@ void sort_players(std::vector<fideitem>* spare) {
     source[first[VALUES - 1 - fideitems[i].elo]++] = static_cast<uint32_t>(i);
   }
   std::vector<fideitem> sorted;
-  if (spare && spare->capacity() >= count) {
+  if (spare && spare_fits(*spare, count)) {
     sorted.swap(*spare);
     sorted.clear();
   } else {
-    if (spare) *spare = {};  // too small: released before the new copy is taken
+    if (spare) *spare = {};  // released before the new copy is taken
     sorted.reserve(count);
   }
   constexpr size_t AHEAD = 32;

@@ -46,6 +46,7 @@ bool parse_rating_line(std::string_view line, fideitem& item);
 // their order (stable), so unrated players come last in list order.
 void sort_by_elo();
 // As sort_by_elo; the sorted list is made in the memory of `spare` when it has
-// room for all records (memory already in use costs no page faults), and
-// `spare` then receives the memory of the list as it was, empty.
+// room for all records and not more than an eighth beyond (memory already in
+// use costs no page faults), and `spare` then receives the memory of the list
+// as it was, empty.
 void sort_by_elo(std::vector<fideitem>& spare);

@@ -338,9 +338,10 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
   EXPECT_EQ(names(), expected);
 
   // With a spare list: its memory makes the sorted list when it has room for
-  // all records (a smaller one is released), and it takes the memory of the
-  // list as it was.
-  for (size_t room : {size_t{0}, input.size() - 1, input.size(), 4 * input.size()}) {
+  // all records and at most an eighth more (another one is released), and it
+  // takes the memory of the list as it was.
+  for (size_t room :
+       {size_t{0}, input.size() - 1, input.size(), input.size() + 1, 4 * input.size()}) {
     SCOPED_TRACE("a spare with room for " + std::to_string(room));
     fideitems = unsorted;
     const fideitem* former = fideitems.data();
@@ -349,8 +350,10 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
     const fideitem* lent = spare.data();
     sort_by_elo(spare);
     EXPECT_EQ(names(), expected);
-    if (room >= input.size()) {
+    if (room >= input.size() && room <= input.size() + 1) {
       EXPECT_EQ(fideitems.data(), lent);
+    } else {
+      EXPECT_EQ(fideitems.capacity(), input.size());
     }
     EXPECT_TRUE(spare.empty());
     EXPECT_EQ(spare.data(), former);
