@@ -7,12 +7,14 @@
 // the peak memory of a process that has loaded the list, against the size of
 // players.dat, and the name index's build time and memory on that list; then
 // what the machine charges for the unavoidable parts (fresh memory, block
-// I/O). The load and the floor are measured in child processes (this program
-// started again with --load-only / --read-only), so that each starts fresh
-// and the import's memory does not count.
+// I/O, the flush and rename a save must do). The load, its floor and the
+// first import of a process are measured in child processes (this program
+// started again with --load-only / --read-only / --import-only), so that each
+// starts fresh and the import's memory does not count.
 //
 //   playerlist_bench [--players N] [--seed S] [--dir DIR [--reuse]] [--repeat R] [--keep]
 #include <CLI/CLI.hpp>
+#include <sys/mman.h>
 #include <windows.h>
 #include <winapi_ext.h>
 
@@ -145,6 +147,18 @@ void run_child(int repeat, const std::string& args, Scan&& scan) {
   }
 }
 
+// The best of `repeat` runs of a child that prints its time alone.
+double child_seconds(int repeat, const std::string& args) {
+  double best = 1e30;
+  run_child(repeat, args, [&](const char* line) {
+    double t = 0;
+    if (std::sscanf(line, "%lf", &t) != 1) return false;
+    best = std::min(best, t);
+    return true;
+  });
+  return best;
+}
+
 // Touches `bytes` of memory the process never used before: one page fault per
 // page. Where this is slow (some virtual machines), it bounds every step that
 // builds a list in fresh memory.
@@ -152,6 +166,21 @@ void touch_fresh_memory(size_t bytes) {
   std::vector<char> memory(bytes);  // zero-filled: every page is written once
   volatile char sink = memory[bytes / 2];
   (void)sink;
+}
+
+// As touch_fresh_memory, in 2 MB pages where the system grants them (the
+// transparent huge pages that a program must ask for with madvise here): what
+// the same fresh memory costs when its page faults are 512 times fewer.
+void touch_fresh_huge_pages(size_t bytes) {
+  constexpr size_t HUGE_PAGE = size_t{2} << 20;
+  const size_t size = (bytes + HUGE_PAGE - 1) / HUGE_PAGE * HUGE_PAGE + HUGE_PAGE;
+  void* mapped = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (mapped == MAP_FAILED) return;
+  char* memory = reinterpret_cast<char*>((reinterpret_cast<uintptr_t>(mapped) + HUGE_PAGE - 1) &
+                                         ~uintptr_t{HUGE_PAGE - 1});
+  madvise(memory, size - HUGE_PAGE, MADV_HUGEPAGE);
+  for (size_t i = 0; i < bytes; i += 4096) memory[i] = 1;
+  munmap(mapped, size);
 }
 
 // Reads or writes `bytes` of `path` in blocks of the size load_players and
@@ -177,6 +206,37 @@ void block_io(const std::string& path, int64_t bytes, bool write) {
   CloseHandle(file);
 }
 
+// What a save of players.dat must do at the least: `bytes` written to a new
+// file beside `target` in blocks of the size save_players uses, flushed to
+// the disk and renamed over `target`, which exists (as a former players.dat
+// does).
+void block_replace(const std::string& target, int64_t bytes) {
+  const std::string temporary = target + ".new";
+  block_io(temporary, bytes, true);
+  HANDLE file = CreateFileA(temporary.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || !FlushFileBuffers(file) || !CloseHandle(file) ||
+      !MoveFileExA(temporary.c_str(), target.c_str(),
+                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    std::cerr << "playerlist_bench: cannot replace " << target << "\n";
+    std::exit(1);
+  }
+}
+
+// Child mode: one import of `list` in a process that holds no list yet (the
+// first import of a run), timed.
+int import_only(const std::string& folder, const std::string& list) {
+  winapi_set_host_folder(folder);
+  winapi_set_file_dialog_handler([&](bool save, OPENFILENAMEW* ofn) -> BOOL {
+    if (save) return FALSE;
+    return winapi_fill_file_name(ofn, winapi_utf8_to_utf16(windows_path(list)));
+  });
+  auto start = clock_type::now();
+  import_rating_list();
+  std::printf("%.6f\n", seconds_since(start));
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -186,7 +246,7 @@ int main(int argc, char** argv) {
   std::string dir;
   int repeat = 3;
   bool keep = false, reuse = false;
-  std::string load_path, read_path;
+  std::string load_path, read_path, import_folder;
   app.add_option("--players", players, "players in the generated list");
   app.add_option("--seed", seed, "generator seed");
   app.add_option("--dir", dir, "work folder (default: a new folder under the temp folder)");
@@ -196,9 +256,14 @@ int main(int argc, char** argv) {
   app.add_flag("--reuse", reuse, "with --dir: use the rating list a former run left there");
   app.add_option("--load-only", load_path, "(internal) load this players.dat and report");
   app.add_option("--read-only", read_path, "(internal) read this players.dat and report");
+  app.add_option("--import-only", import_folder,
+                 "(internal) import the list of this work folder once and report");
   CLI11_PARSE(app, argc, argv);
   if (!load_path.empty()) return load_only(load_path);
   if (!read_path.empty()) return read_only(read_path);
+  if (!import_folder.empty()) {
+    return import_only(import_folder, (fs::path(import_folder) / "players_list_foa.txt").string());
+  }
 
   const fs::path work = dir.empty()
                             ? fs::temp_directory_path() /
@@ -232,14 +297,16 @@ int main(int argc, char** argv) {
     std::cerr << "playerlist_bench: the import wrote no players.dat\n";
     return 1;
   }
-  // The import's three steps, for where the time goes.
+  // The import's three steps, as it takes them, for where the time goes.
   double read = 1e30, sort = 1e30, write = 1e30;
   for (int i = 0; i < repeat; ++i) {
+    std::vector<fideitem> spare;
     auto start = clock_type::now();
-    read_rating_list(windows_path(list));
+    read_rating_list(winapi_utf8_to_utf16(windows_path(list)), spare);
     read = std::min(read, seconds_since(start));
     start = clock_type::now();
-    sort_by_elo();
+    sort_by_elo(spare);
+    spare = {};
     sort = std::min(sort, seconds_since(start));
     start = clock_type::now();
     save_players(windows_path(dat));
@@ -247,24 +314,20 @@ int main(int argc, char** argv) {
   }
   const size_t imported = fideitems.size();
   const int64_t import_peak = peak_memory();
-  // Fresh memory the import writes: the list in file order with its names,
-  // the sort's order and its sorted copy.
-  const size_t import_fresh =
-      players_memory() + imported * sizeof(fideitem) + imported * sizeof(uint32_t);
+  // Fresh memory the import writes: the list in file order with its names
+  // and the sort's order. The sorted copy takes the memory of the former
+  // list's records, which every import above but the first had.
+  const size_t import_fresh = players_memory() + imported * sizeof(uint32_t);
   replace_players({}, name_store{});
+  // The first import of a process, which has no former list to reuse.
+  const double first_import = child_seconds(repeat, "--import-only " + shell_quote(work.string()));
 
   const int64_t dat_bytes = static_cast<int64_t>(fs::file_size(dat));
   const double dat_mb = static_cast<double>(dat_bytes) / 1e6;
   const double cat = shell_seconds(repeat, "cat " + shell_quote(dat.string()) + " > /dev/null");
 
   // The floor of the load and load_players itself, each in fresh processes.
-  double floor = 1e30;
-  run_child(repeat, "--read-only " + shell_quote(dat.string()), [&](const char* line) {
-    double t = 0;
-    if (std::sscanf(line, "%lf", &t) != 1) return false;
-    floor = std::min(floor, t);
-    return true;
-  });
+  const double floor = child_seconds(repeat, "--read-only " + shell_quote(dat.string()));
   double load = 1e30;
   long long base = 0, peak = 0, peak_indexed = 0;
   size_t loaded = 0, list_bytes = 0, word_bytes = 0, substring_bytes = 0;
@@ -290,6 +353,8 @@ int main(int argc, char** argv) {
   std::printf("%-40s %9.3f %8.2fx\n", "  read_rating_list", read, read / wc);
   std::printf("%-40s %9.3f %8.2fx\n", "  sort_by_elo", sort, sort / wc);
   std::printf("%-40s %9.3f %8.2fx\n", "  save_players", write, write / wc);
+  std::printf("%-40s %9.3f %8.2fx\n", "import, the first in a fresh process", first_import,
+              first_import / wc);
   std::printf("%-40s %9.3f %9s\n", "players.dat into one fresh block", floor, "1.00");
   std::printf("%-40s %9.3f %8.2fx  (goal <= 2x the fresh block)\n", "load_players", load,
               load / floor);
@@ -316,9 +381,12 @@ int main(int argc, char** argv) {
   const double touch_load =
       best_of(repeat, [&] { touch_fresh_memory(static_cast<size_t>(load_fresh)); });
   const double touch_import = best_of(repeat, [&] { touch_fresh_memory(import_fresh); });
+  const double touch_import_huge = best_of(repeat, [&] { touch_fresh_huge_pages(import_fresh); });
   const double block_write =
       best_of(repeat, [&] { block_io(windows_path(scratch), dat_bytes, true); });
   const double block_read = best_of(repeat, [&] { block_io(windows_path(dat), dat_bytes, false); });
+  const double block_save =
+      best_of(repeat, [&] { block_replace(windows_path(scratch), dat_bytes); });
   fs::remove(scratch);
   std::printf("\n%-56s %7s\n", "limits on this machine (best of runs)", "seconds");
   std::printf("%-56s %7.3f\n",
@@ -331,6 +399,8 @@ int main(int argc, char** argv) {
                " MB (what the import writes fresh)")
                   .c_str(),
               touch_import);
+  std::printf("%-56s %7.3f\n", "  the same in 2 MB pages (asked for with madvise)",
+              touch_import_huge);
   std::printf(
       "%-56s %7.3f\n",
       ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB writes").c_str(),
@@ -338,6 +408,11 @@ int main(int argc, char** argv) {
   std::printf("%-56s %7.3f\n",
               ("players.dat in " + std::to_string(PLAYERS_FILE_BLOCK / 1024) + " KB reads").c_str(),
               block_read);
+  std::printf("%-56s %7.3f\n", "players.dat written, flushed and renamed over the former",
+              block_save);
+  const double floor_sum = wc + touch_import + block_save;
+  std::printf("%-56s %7.3f %5.2fx wc -l\n", "  the import's floor: wc -l + first touch + that save",
+              floor_sum, floor_sum / wc);
 
   if (!keep && dir.empty()) fs::remove_all(work);
   return 0;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <memory>
 
+#include "playerlist/btfile.h"
 #include "playerlist/filereplace.h"
 #include "playerlist/nameindex.h"
 #include "shell/usermsg.h"
@@ -40,7 +41,7 @@ size_t encode_record(const fideitem& item, uint8_t* out) {
   out[2] = static_cast<uint8_t>(id >> 8);
   out[3] = static_cast<uint8_t>(id);
   out[4] = static_cast<uint8_t>(length);
-  std::memcpy(out + 5, name.data(), length);
+  bytefile_copy(out + 5, reinterpret_cast<const uint8_t*>(name.data()), length);
   uint8_t* tail = out + 5 + length;
   tail[0] = static_cast<uint8_t>(item.elo >> 8);
   tail[1] = static_cast<uint8_t>(item.elo);
@@ -161,7 +162,7 @@ void replace_players(std::vector<fideitem>&& list, name_store&& names) {
   list_names.swap(names);
   invalidate_name_index();
   // The former list goes before its names (it may still point into them).
-  list = {};
+  list.clear();
   names = name_store{};
 }
 
@@ -217,7 +218,7 @@ void load_players(const wstr& path) {
     const size_t record_size = MIN_RECORD_SIZE + length;
     if (reader.ready() < record_size) break;
     uint8_t* entry = names.add(length);
-    std::memcpy(entry + 1, record + 5, length);
+    bytefile_copy(entry + 1, record + 5, length);
     const uint8_t* tail = record + 5 + length;
     list.push_back({player_name::in_store(entry), static_cast<int32_t>(big_endian32(record)),
                     big_endian16(tail), tail[2], tail[3], tail[4], big_endian16(tail + 5)});

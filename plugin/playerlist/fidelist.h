@@ -33,8 +33,9 @@ constexpr size_t PLAYERS_FILE_BLOCK = size_t{1} << 18;
 extern std::vector<fideitem> fideitems;
 
 // Makes `list` the new fideitems and `names` the store its names were taken
-// from; the former list and its store are released. The name index is
-// dropped.
+// from; the former list's records are destroyed and its store released. The
+// memory of the former records stays with `list`, which is left empty, for a
+// caller that reuses it (see read_rating_list). The name index is dropped.
 void replace_players(std::vector<fideitem>&& list, name_store&& names);
 // Hands over the store that the names of a loaded or imported fideitems lie
 // in, for whoever moves the records out of fideitems to keep them aside: the

@@ -16,6 +16,7 @@
 #include <new>
 #include <vector>
 
+#include "playerlist/btfile.h"
 #include "playerlist/fidecodes.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/playercodes.h"
@@ -181,6 +182,11 @@ size_t read_rating_list(const std::string& path) {
 }
 
 size_t read_rating_list(const wstr& path) {
+  std::vector<fideitem> spare;
+  return read_rating_list(path, spare);
+}
+
+size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) {
@@ -205,16 +211,33 @@ size_t read_rating_list(const wstr& path) {
     std::string_view name = qualified_name(line);
     if (name.empty()) return;
     fideitem& item = players.emplace_back();
-    item.name = player_name::in_store(names.add(name));
+    uint8_t* entry = names.add(name.size());
+    bytefile_copy(entry + 1, reinterpret_cast<const uint8_t*>(name.data()), name.size());
+    item.name = player_name::in_store(entry);
     parse_numbers(line, item);
   });
   // A file without a player is not a rating list worth the former one.
   const size_t count = players.size();
-  if (count > 0) replace_players(std::move(players), std::move(names));
+  if (count > 0) {
+    replace_players(std::move(players), std::move(names));
+    spare.swap(players);
+  }
   return count;
 }
 
-void sort_by_elo() {
+namespace {
+
+// True when the memory of `spare` suits a list of `count` records: room for
+// all, and not much more, since the list keeps that memory for the rest of
+// the run (a short list imported after a long one does not hold the long
+// one's memory).
+bool spare_fits(const std::vector<fideitem>& spare, size_t count) {
+  return spare.capacity() >= count && spare.capacity() - count <= count / 8;
+}
+
+// Sorts fideitems (see sort_by_elo), making the sorted copy in `spare`'s
+// memory when it is given and suits the list.
+void sort_players(std::vector<fideitem>* spare) {
   // Counting sort over every possible rating, stable, highest first.
   constexpr size_t VALUES = 65536;
   const size_t count = fideitems.size();
@@ -228,22 +251,42 @@ void sort_by_elo() {
     place += records;
   }
   // source[d]: the record that goes to place d. The sorted list is then
-  // written front to back, in one pass over fresh memory, each record moved
-  // once. Its records are gathered from all over the former list, so each
-  // is fetched some places ahead of its move.
+  // written front to back, in one pass, each record moved once. Its records
+  // are gathered from all over the former list, so each is fetched some
+  // places ahead of its move.
   std::vector<uint32_t> source(count);
   for (size_t i = 0; i < count; ++i) {
     source[first[VALUES - 1 - fideitems[i].elo]++] = static_cast<uint32_t>(i);
   }
-  constexpr size_t AHEAD = 32;
   std::vector<fideitem> sorted;
-  sorted.reserve(count);
+  if (spare && spare_fits(*spare, count)) {
+    sorted.swap(*spare);
+    sorted.clear();
+  } else {
+    if (spare) *spare = {};  // released before the new copy is taken
+    sorted.reserve(count);
+  }
+  constexpr size_t AHEAD = 32;
   for (size_t d = 0; d < count; ++d) {
     if (d + AHEAD < count) prefetch(&fideitems[source[d + AHEAD]]);
     sorted.push_back(std::move(fideitems[source[d]]));
   }
   fideitems.swap(sorted);
   invalidate_name_index();
+  if (spare) {
+    sorted.clear();
+    spare->swap(sorted);
+  }
+}
+
+}  // namespace
+
+void sort_by_elo() {
+  sort_players(nullptr);
+}
+
+void sort_by_elo(std::vector<fideitem>& spare) {
+  sort_players(&spare);
 }
 
 void import_rating_list() {
@@ -267,8 +310,11 @@ void import_rating_list() {
   // is opened as it is.
   const wstr path(chosen, length);
 
+  // The former list's records are destroyed by the read; their memory makes
+  // the sort's copy, so that the import touches that much less fresh memory.
+  std::vector<fideitem> spare;
   try {
-    if (read_rating_list(path) == 0) {
+    if (read_rating_list(path, spare) == 0) {
       // The former list and players.dat stay as they were.
       show_message(U16("Список FIDE не загружен"),
                    U16("В файле ") + path + U16(" нет ни одного игрока"), 1);
@@ -283,7 +329,8 @@ void import_rating_list() {
                  U16("Не хватило памяти, чтобы прочитать файл ") + path, 1);
     return;
   }
-  sort_by_elo();
+  sort_by_elo(spare);
+  spare = {};
   const wstr target = players_path();
   if (!save_players(target)) {
     show_message(

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "playerlist/fidelist.h"
 
@@ -31,6 +32,10 @@ void import_rating_list();
 size_t read_rating_list(const wstr& path);
 // The same for an 8-bit path in the ANSI code page.
 size_t read_rating_list(const std::string& path);
+// As read_rating_list; when the list is replaced, `spare` receives the memory
+// the former list's records took (empty, its capacity kept) instead of it
+// being released, for sort_by_elo to reuse.
+size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare);
 
 // Makes a player of one line of the list (without its line ending). False,
 // and `item` untouched, when the name field is empty or does not begin with
@@ -40,3 +45,8 @@ bool parse_rating_line(std::string_view line, fideitem& item);
 // Sorts fideitems by rating, highest first; records of equal rating keep
 // their order (stable), so unrated players come last in list order.
 void sort_by_elo();
+// As sort_by_elo; the sorted list is made in the memory of `spare` when it has
+// room for all records and not more than an eighth beyond (memory already in
+// use costs no page faults), and `spare` then receives the memory of the list
+// as it was, empty.
+void sort_by_elo(std::vector<fideitem>& spare);

@@ -294,6 +294,23 @@ TEST_F(RatingListFile, ReplacesTheFormerListUnlessTheFileHoldsNoPlayer) {
   }
 }
 
+TEST_F(RatingListFile, HandsTheFormerListsMemoryToASpareOnlyWhenItReplacesTheList) {
+  write_text(host_path,
+             join({HEADER, player_line("1", "New, Player", "", "", "", "", "")}, "\n", true));
+  fideitems.resize(5000);
+  std::vector<fideitem> spare;
+  EXPECT_EQ(read_rating_list(winapi_utf8_to_utf16(path), spare), 1u);
+  EXPECT_EQ(names(), std::vector<std::string>{"New, Player"});
+  EXPECT_TRUE(spare.empty());
+  EXPECT_GE(spare.capacity(), 5000u);
+
+  write_text(host_path, HEADER);
+  std::vector<fideitem> untouched;
+  EXPECT_EQ(read_rating_list(winapi_utf8_to_utf16(path), untouched), 0u);
+  EXPECT_EQ(untouched.capacity(), 0u);
+  EXPECT_EQ(names(), std::vector<std::string>{"New, Player"});
+}
+
 TEST_F(RatingListFile, AMissingFileThrowsAndKeepsTheList) {
   fideitems.resize(2);
   fideitems[0].name = "Kept, Player";
@@ -315,8 +332,32 @@ TEST(SortByElo, HighestFirstAndStableWithinARating) {
     item.name = name;
     fideitems.push_back(item);
   }
+  const std::vector<fideitem> unsorted = fideitems;
+  const std::vector<std::string> expected = {"g", "c", "f", "a", "d", "i", "h", "b", "e"};
   sort_by_elo();
-  EXPECT_EQ(names(), (std::vector<std::string>{"g", "c", "f", "a", "d", "i", "h", "b", "e"}));
+  EXPECT_EQ(names(), expected);
+
+  // With a spare list: its memory makes the sorted list when it has room for
+  // all records and at most an eighth more (another one is released), and it
+  // takes the memory of the list as it was.
+  for (size_t room :
+       {size_t{0}, input.size() - 1, input.size(), input.size() + 1, 4 * input.size()}) {
+    SCOPED_TRACE("a spare with room for " + std::to_string(room));
+    fideitems = unsorted;
+    const fideitem* former = fideitems.data();
+    std::vector<fideitem> spare;
+    spare.reserve(room);
+    const fideitem* lent = spare.data();
+    sort_by_elo(spare);
+    EXPECT_EQ(names(), expected);
+    if (room >= input.size() && room <= input.size() + 1) {
+      EXPECT_EQ(fideitems.data(), lent);
+    } else {
+      EXPECT_EQ(fideitems.capacity(), input.size());
+    }
+    EXPECT_TRUE(spare.empty());
+    EXPECT_EQ(spare.data(), former);
+  }
   fideitems.clear();
   sort_by_elo();
   EXPECT_TRUE(fideitems.empty());
