@@ -283,7 +283,7 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
   gametable fresh;
   begin_loading(fresh);
   pgn_handlers handlers;
-  handlers.game = [&](const pgn_game& game) { add_game(fresh, game); };
+  handlers.game = [&](const pgn_game_view& game) { add_game(fresh, game); };
   handlers.skipped = [&](const pgn_skipped& skipped) {
     ++read.skipped;
     if (options.warnings)

@@ -76,7 +76,7 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
   size_t i = static_cast<size_t>(hash) & mask;
   for (; l.shared[i].text; i = (i + 1) & mask)
     if (l.shared[i].hash == hash && host_text(l.shared[i].text) == bytes) return l.shared[i].text;
-  char* text = heap_string(table.heap, bytes);
+  char* text = heap_string(table.strings, bytes);
   if (l.shared_count >= MAX_SHARED) return text;
   l.shared[i] = {text, hash};
   if (++l.shared_count * 2 > l.shared.size()) {
@@ -97,12 +97,11 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
 // game's tag k, and the entry for `hash` in it. Each place in a game has a
 // cache of its own in front of the shared strings: a file's results,
 // rounds, sites and tag names come from a few values, kept at hand there.
-game_loading::entry& place_entry(gametable& table, size_t k, int which, uint64_t hash) {
-  std::vector<game_loading::entry>& by_place = table.loading.by_place;
+size_t place_index(game_loading& l, size_t k, int which, uint64_t hash) {
   size_t place = 2 * k + static_cast<size_t>(which);
-  if ((place + 1) * PLACE_CACHE_SIZE > by_place.size())
-    by_place.resize((place + 1) * PLACE_CACHE_SIZE);
-  return by_place[place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE];
+  if ((place + 1) * PLACE_CACHE_SIZE > l.by_place.size())
+    l.by_place.resize((place + 1) * PLACE_CACHE_SIZE);
+  return place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE;
 }
 
 bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
@@ -115,7 +114,7 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   std::vector<char*>& last = table.loading.last_names;
   if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
   uint64_t hash = std::hash<std::string_view>()(bytes);
-  game_loading::entry& e = place_entry(table, k, which, hash);
+  game_loading::entry& e = table.loading.by_place[place_index(table.loading, k, which, hash)];
   if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
   if (which == 0) {
     if (k >= last.size()) last.resize(k + 1);
@@ -125,27 +124,28 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
 }
 
 // The strings for the values of a game's tags, into `values`. The places in
-// the shared table and then the strings there are fetched ahead for all
-// values together, so the memory waits overlap.
-void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** values) {
+// the shared table of the values the small caches miss are fetched ahead
+// for all values together, so the memory waits overlap.
+void value_strings(gametable& table, std::span<const pgn_tag_view> tags, char** values) {
   game_loading& l = table.loading;
   if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
   size_t n = tags.size();
   l.hashes.resize(n);
+  l.places.resize(n);
   for (size_t k = 0; k < n; ++k) {
-    l.hashes[k] = std::hash<std::string_view>()(tags[k].value);
-    __builtin_prefetch(&l.shared[l.hashes[k] & (l.shared.size() - 1)]);
+    uint64_t hash = std::hash<std::string_view>()(tags[k].value);
+    l.hashes[k] = hash;
+    l.places[k] = place_index(l, k, 1, hash);
+    const game_loading::entry& e = l.by_place[l.places[k]];
+    if (e.hash != hash || !e.text) __builtin_prefetch(&l.shared[hash & (l.shared.size() - 1)]);
   }
-  for (size_t k = 0; k < n; ++k)
-    if (const char* text = l.shared[l.hashes[k] & (l.shared.size() - 1)].text)
-      __builtin_prefetch(text - HEAP_HEADER);
   for (size_t k = 0; k < n; ++k) {
     std::string_view bytes = tags[k].value;
     if (bytes.empty()) {
       values[k] = nullptr;
       continue;
     }
-    game_loading::entry& e = place_entry(table, k, 1, l.hashes[k]);
+    game_loading::entry& e = l.by_place[l.places[k]];
     if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
     values[k] = e.text;
   }
@@ -232,7 +232,10 @@ int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
 
-void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
+namespace {
+
+template <class Tag>
+void slots_of(const Tag* tags, size_t count, int32_t* slots) {
   bool taken[ROSTER_SLOTS] = {};
   int32_t next = ROSTER_SLOTS;
   for (size_t k = 0; k < count; ++k) {
@@ -246,6 +249,16 @@ void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
   }
 }
 
+}  // namespace
+
+void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
+  slots_of(tags, count, slots);
+}
+
+void tag_slots(std::span<const pgn_tag_view> tags, int32_t* slots) {
+  slots_of(tags.data(), tags.size(), slots);
+}
+
 void clear_games(gametable& table) {
   free_dyn_array(table.games);
   free_dyn_array(table.map);
@@ -256,6 +269,7 @@ void clear_games(gametable& table) {
   table.tag_lengths = {};
   table.touched = {};
   table.heap = host_heap{};
+  table.strings = host_heap{};
   table.loading = game_loading{};
   table.added_names = {};
 }
@@ -268,10 +282,10 @@ void begin_loading(gametable& table) {
   }
 }
 
-void add_game(gametable& table, const pgn_game& game) {
+void add_game(gametable& table, const pgn_game_view& game) {
   game_loading& l = table.loading;
   l.slots.resize(game.tags.size());
-  tag_slots(game.tags.data(), game.tags.size(), l.slots.data());
+  tag_slots(game.tags, l.slots.data());
   size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
   for (int32_t slot : l.slots) count = std::max(count, static_cast<size_t>(slot) + 1);
   auto* tags = static_cast<TTagSlot*>(heap_array(table.heap, count, sizeof(TTagSlot)));
@@ -285,7 +299,7 @@ void add_game(gametable& table, const pgn_game& game) {
     TTagSlot& slot = tags[l.slots[k]];
     slot.name = tag_string(table, k, 0, game.tags[k].name);
     slot.value = l.values[k];
-    if (!is_ascii(game.tags[k].value)) l.non_ascii.push_back(&slot.value);
+    if (!game.tags[k].ascii) l.non_ascii.push_back(&slot.value);
   }
   l.pending.push_back(tags);
   table.offsets.push_back(game.offset);
@@ -322,7 +336,13 @@ text_encoding detected_encoding(const pgn_text_info& info) {
 void load_games(gametable& table, const pgn_file& file) {
   int32_t current = table.current;
   begin_loading(table);
-  for (const pgn_game& game : file.games) add_game(table, game);
+  std::vector<pgn_tag_view> views;
+  for (const pgn_game& game : file.games) {
+    views.clear();
+    for (const pgn_tag& tag : game.tags)
+      views.push_back({tag.name, tag.value, is_ascii(tag.value)});
+    add_game(table, {views, game.offset, game.tags_end, game.line});
+  }
   finish_loading(table, detected_encoding(file.info), file.info.newline);
   table.current = current;
 }

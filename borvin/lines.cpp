@@ -21,10 +21,12 @@ void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.base = offset;
   r.at_end = false;
   r.in_line = false;
+  r.cr_known = false;
   r.line_no = line_no;
 }
 
 bool fill_buffer(line_reader& r) {
+  r.cr_known = false;
   if (r.begin > 0) {
     std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
     r.base += r.begin;
@@ -45,7 +47,16 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
   for (;;) {
     const char* data = r.buffer.data() + r.begin;
     size_t size = r.end - r.begin;
-    size_t cut = first_of_two(std::string_view(data, size), 0, '\n', '\r');
+    // The next CR is looked for once per buffer in text without CRs, so a
+    // line costs one search for its LF.
+    if (!r.cr_known || r.next_cr < r.begin) {
+      const void* cr = std::memchr(data, '\r', size);
+      r.next_cr = cr ? static_cast<size_t>(static_cast<const char*>(cr) - r.buffer.data()) : r.end;
+      r.cr_known = true;
+    }
+    size_t cut = r.next_cr - r.begin;
+    if (const void* lf = std::memchr(data, '\n', cut))
+      cut = static_cast<size_t>(static_cast<const char*>(lf) - data);
     size_t brk = 0;
     if (cut < size) {
       brk = 1;

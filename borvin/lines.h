@@ -31,7 +31,9 @@ struct line_reader {
   uint64_t base = 0;          // offset of buffer[0] in the text
   bool at_end = false;
   bool in_line = false;  // the last piece did not end its line
-  int64_t line_no = 0;   // line of the last piece returned
+  size_t next_cr = 0;    // index of the first CR at or after `begin`, or `end` (when cr_known)
+  bool cr_known = false;
+  int64_t line_no = 0;  // line of the last piece returned
 };
 
 // Makes `r` read from `offset` of its source on, counting lines from
