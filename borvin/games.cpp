@@ -123,22 +123,30 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   return e.text;
 }
 
-// The strings for the values of a game's tags, into `values`. The places in
-// the shared table of the values the small caches miss are fetched ahead
-// for all values together, so the memory waits overlap.
+// The strings for the values of a game's tags, into `values`. For the
+// values the small caches miss, the places in the shared table and then
+// the strings there are fetched ahead for all of them together, so the
+// memory waits overlap.
 void value_strings(gametable& table, std::span<const pgn_tag_view> tags, char** values) {
   game_loading& l = table.loading;
   if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
-  size_t n = tags.size();
+  const size_t n = tags.size(), mask = l.shared.size() - 1;
   l.hashes.resize(n);
   l.places.resize(n);
+  l.missed.clear();
   for (size_t k = 0; k < n; ++k) {
     uint64_t hash = std::hash<std::string_view>()(tags[k].value);
     l.hashes[k] = hash;
     l.places[k] = place_index(l, k, 1, hash);
     const game_loading::entry& e = l.by_place[l.places[k]];
-    if (e.hash != hash || !e.text) __builtin_prefetch(&l.shared[hash & (l.shared.size() - 1)]);
+    if (e.hash != hash || !e.text) {
+      __builtin_prefetch(&l.shared[hash & mask]);
+      l.missed.push_back(k);
+    }
   }
+  for (size_t k : l.missed)
+    if (const char* text = l.shared[l.hashes[k] & mask].text)
+      __builtin_prefetch(text - HEAP_HEADER);
   for (size_t k = 0; k < n; ++k) {
     std::string_view bytes = tags[k].value;
     if (bytes.empty()) {
