@@ -66,6 +66,34 @@ char* heap_string(host_heap& heap, std::string_view bytes) {
   return text;
 }
 
+// A hash of short texts (tag names and values), eight bytes at a step.
+uint64_t text_hash(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t h = n * 0x9E3779B97F4A7C15ULL;
+  auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    mix(word);
+  }
+  if (n > 0) {
+    // The last eight bytes of a longer text, or the few bytes of a short one.
+    uint64_t word = 0;
+    if (bytes.size() >= 8)
+      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+    else
+      for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    mix(word);
+  }
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBULL;
+  return h ^ (h >> 32);
+}
+
 // A host string with the bytes `bytes` (hash `hash`), shared with an equal
 // one made before. Up to MAX_SHARED strings are remembered; later ones are
 // not shared.
@@ -113,7 +141,7 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   // Tag names mostly come in the same order game after game.
   std::vector<char*>& last = table.loading.last_names;
   if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
-  uint64_t hash = std::hash<std::string_view>()(bytes);
+  uint64_t hash = text_hash(bytes);
   game_loading::entry& e = table.loading.by_place[place_index(table.loading, k, which, hash)];
   if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
   if (which == 0) {
@@ -135,7 +163,7 @@ void value_strings(gametable& table, std::span<const pgn_tag_view> tags, char** 
   l.places.resize(n);
   l.missed.clear();
   for (size_t k = 0; k < n; ++k) {
-    uint64_t hash = std::hash<std::string_view>()(tags[k].value);
+    uint64_t hash = text_hash(tags[k].value);
     l.hashes[k] = hash;
     l.places[k] = place_index(l, k, 1, hash);
     const game_loading::entry& e = l.by_place[l.places[k]];
@@ -214,7 +242,9 @@ int32_t roster_slot(std::string_view name) {
     default:
       return ROSTER_SLOTS;
   }
-  return name == roster_tags[slot] ? slot : ROSTER_SLOTS;
+  static constexpr std::string_view NAMES[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round",
+                                                           "White", "Black", "Result"};
+  return name == NAMES[slot] ? slot : ROSTER_SLOTS;
 }
 
 }  // namespace

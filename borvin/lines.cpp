@@ -1,6 +1,7 @@
 // Cutting text into lines from a buffer of fixed size.
 #include "lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pgn.h"
@@ -21,12 +22,26 @@ void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.base = offset;
   r.at_end = false;
   r.in_line = false;
-  r.cr_known = false;
+  for (line_reader::next_byte& n : r.next) n.known = false;
   r.line_no = line_no;
 }
 
+size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from) {
+  static constexpr char BYTES[] = {'\r', '{', '}', ';'};
+  line_reader::next_byte& n = r.next[static_cast<int>(which)];
+  const size_t line_at = static_cast<size_t>(text.data() - r.buffer.data());
+  const size_t at = line_at + from;
+  if (!n.known || n.at < at) {
+    const void* found =
+        std::memchr(r.buffer.data() + at, BYTES[static_cast<int>(which)], r.end - at);
+    n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : r.end;
+    n.known = true;
+  }
+  return std::min(n.at - line_at, text.size());
+}
+
 bool fill_buffer(line_reader& r) {
-  r.cr_known = false;
+  for (line_reader::next_byte& n : r.next) n.known = false;
   if (r.begin > 0) {
     std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
     r.base += r.begin;
@@ -49,12 +64,7 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
     size_t size = r.end - r.begin;
     // The next CR is looked for once per buffer in text without CRs, so a
     // line costs one search for its LF.
-    if (!r.cr_known || r.next_cr < r.begin) {
-      const void* cr = std::memchr(data, '\r', size);
-      r.next_cr = cr ? static_cast<size_t>(static_cast<const char*>(cr) - r.buffer.data()) : r.end;
-      r.cr_known = true;
-    }
-    size_t cut = r.next_cr - r.begin;
+    size_t cut = find_in_line(r, found_byte::cr, std::string_view(data, size), 0);
     if (const void* lf = std::memchr(data, '\n', cut))
       cut = static_cast<size_t>(static_cast<const char*>(lf) - data);
     size_t brk = 0;

@@ -31,8 +31,12 @@ struct line_reader {
   uint64_t base = 0;          // offset of buffer[0] in the text
   bool at_end = false;
   bool in_line = false;  // the last piece did not end its line
-  size_t next_cr = 0;    // index of the first CR at or after `begin`, or `end` (when cr_known)
-  bool cr_known = false;
+  // Where in the buffer the bytes looked for with find_in_line occur next.
+  struct next_byte {
+    size_t at = 0;  // index of the first occurrence at or after the last search, or `end`
+    bool known = false;
+  };
+  next_byte next[4];
   int64_t line_no = 0;  // line of the last piece returned
 };
 
@@ -47,6 +51,16 @@ bool fill_buffer(line_reader& r);
 // The next line or piece; false at the end of the text or on a read failure
 // (then `failed` is set). `line` points into the buffer until the next call.
 bool next_line(line_reader& r, text_line& line, bool& failed);
+
+// The bytes find_in_line looks for, each with its own slot in line_reader::next.
+enum class found_byte { cr, open_brace, close_brace, semicolon };
+
+// Offset of the first `which` byte in the line or piece `text` (returned by
+// the last next_line of `r`) at or after `from`, or its size. Each search
+// looks on into the buffer past the line and remembers where it found the
+// byte, so the lines of a buffer are searched through once per byte, not
+// once per line.
+size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from);
 
 // Offset of the first `a` or `b` in `text` from `pos`, or its size.
 size_t first_of_two(std::string_view text, size_t pos, char a, char b);

@@ -267,19 +267,21 @@ bool last_token_ends_game(const game_state& g) {
          is_termination(std::string_view(g.token, std::min(g.token_size, sizeof g.token)));
 }
 
-// Follows comments and tokens through a line or piece of movetext.
-void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
+// Follows comments and tokens through a line or piece of movetext (the
+// last one `r` returned).
+void scan_moves(game_state& g, line_reader& r, const text_line& line, int64_t line_no) {
   std::string_view text = line.text;
   size_t pos = 0;
   while (pos < text.size() && !g.in_line_comment) {
     if (g.in_brace) {
-      const void* close = std::memchr(text.data() + pos, '}', text.size() - pos);
-      if (!close) return;
+      size_t close = find_in_line(r, found_byte::close_brace, text, pos);
+      if (close == text.size()) return;
       g.in_brace = false;
-      pos = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
+      pos = close + 1;
       continue;
     }
-    size_t i = first_of_two(text, pos, '{', ';');
+    size_t i = std::min(find_in_line(r, found_byte::open_brace, text, pos),
+                        find_in_line(r, found_byte::semicolon, text, pos));
     take_tokens(g, text.substr(pos, i - pos), i < text.size());
     if (i == text.size()) break;
     if (text[i] == '{') {
@@ -447,7 +449,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     }
     const int64_t line_no = r.line_no;
     if (line.continued) {
-      if (line_kind == kind::moves) scan_moves(g, line, line_no);
+      if (line_kind == kind::moves) scan_moves(g, r, line, line_no);
       continue;
     }
     std::string_view text = line.text;
@@ -468,7 +470,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
         }
       }
       g.blank_in_brace = blank;
-      scan_moves(g, line, line_no);
+      scan_moves(g, r, line, line_no);
       continue;
     }
     if (!text.empty() && text[0] == '%') {
@@ -544,7 +546,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     if (state == section::between) start_game(line);
     state = section::moves;
     line_kind = kind::moves;
-    scan_moves(g, line, line_no);
+    scan_moves(g, r, line, line_no);
   }
 }
 
