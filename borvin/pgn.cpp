@@ -196,7 +196,7 @@ struct game_state {
   int64_t line = 0;
   std::string bytes;               // the names and values of its tags, one after the other
   std::vector<tag_ref> tags;       // in file order
-  std::vector<int64_t> tag_lines;  // line of each of the game's tags
+  std::vector<int64_t> tag_lines;  // line of each of the game's tags, when strict
   bool bad = false;
   int64_t bad_line = 0;
   std::string bad_reason;
@@ -527,8 +527,8 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
                   "tag " + std::string(pair.name) + " given twice in one game (first on line " +
                       std::to_string(g.tag_lines[static_cast<size_t>(find_tag(g, pair.name))]) +
                       ")");
+            g.tag_lines.push_back(line_no);
           }
-          g.tag_lines.push_back(line_no);
           add_tag(g, pair);
         }
         g.tags_end = line.offset + text.size() + line.brk.size();
