@@ -151,11 +151,11 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   return e.text;
 }
 
-// The strings for the values of a game's tags, into `values`. For the
-// values the small caches miss, the places in the shared table and then
-// the strings there are fetched ahead for all of them together, so the
-// memory waits overlap.
-void value_strings(gametable& table, std::span<const pgn_tag_view> tags, char** values) {
+// The strings for the values of a game's tags come in three steps, so the
+// memory waits of the values the small caches miss overlap with each other
+// and with the rest of the game's work: their places in the shared table
+// are fetched ahead, then the strings there, then the values are looked up.
+void fetch_value_places(gametable& table, std::span<const pgn_tag_view> tags) {
   game_loading& l = table.loading;
   if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
   const size_t n = tags.size(), mask = l.shared.size() - 1;
@@ -172,19 +172,22 @@ void value_strings(gametable& table, std::span<const pgn_tag_view> tags, char** 
       l.missed.push_back(k);
     }
   }
+}
+
+void fetch_value_strings(gametable& table) {
+  game_loading& l = table.loading;
+  const size_t mask = l.shared.size() - 1;
   for (size_t k : l.missed)
     if (const char* text = l.shared[l.hashes[k] & mask].text)
       __builtin_prefetch(text - HEAP_HEADER);
-  for (size_t k = 0; k < n; ++k) {
-    std::string_view bytes = tags[k].value;
-    if (bytes.empty()) {
-      values[k] = nullptr;
-      continue;
-    }
-    game_loading::entry& e = l.by_place[l.places[k]];
-    if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
-    values[k] = e.text;
-  }
+}
+
+char* value_string(gametable& table, size_t k, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  game_loading& l = table.loading;
+  game_loading::entry& e = l.by_place[l.places[k]];
+  if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
+  return e.text;
 }
 
 // The name string for a tag set_tag appends, shared with earlier ones of
@@ -322,6 +325,7 @@ void begin_loading(gametable& table) {
 
 void add_game(gametable& table, const pgn_game_view& game) {
   game_loading& l = table.loading;
+  fetch_value_places(table, game.tags);
   l.slots.resize(game.tags.size());
   tag_slots(game.tags, l.slots.data());
   size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
@@ -331,17 +335,17 @@ void add_game(gametable& table, const pgn_game_view& game) {
     tags[slot].name = l.roster[2 * slot];
     tags[slot].value = l.roster[2 * slot + 1];
   }
-  l.values.resize(game.tags.size());
-  value_strings(table, game.tags, l.values.data());
-  for (size_t k = 0; k < game.tags.size(); ++k) {
-    TTagSlot& slot = tags[l.slots[k]];
-    slot.name = tag_string(table, k, 0, game.tags[k].name);
-    slot.value = l.values[k];
-    if (!game.tags[k].ascii) l.non_ascii.push_back(&slot.value);
-  }
+  for (size_t k = 0; k < game.tags.size(); ++k)
+    tags[l.slots[k]].name = tag_string(table, k, 0, game.tags[k].name);
+  fetch_value_strings(table);
   l.pending.push_back(tags);
   table.offsets.push_back(game.offset);
   table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
+  for (size_t k = 0; k < game.tags.size(); ++k) {
+    char*& value = tags[l.slots[k]].value;
+    value = value_string(table, k, game.tags[k].value);
+    if (!game.tags[k].ascii) l.non_ascii.push_back(&value);
+  }
 }
 
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {

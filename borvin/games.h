@@ -44,7 +44,6 @@ struct game_loading {
   std::vector<uint64_t> hashes;   // of its values
   std::vector<size_t> places;     // their entries in by_place
   std::vector<size_t> missed;     // the values not found there
-  std::vector<char*> values;      // its values' strings
   std::vector<char*> last_names;  // the names of the last game's tags, in file order
   std::vector<entry> shared;      // open addressing, a power of two long
   size_t shared_count = 0;

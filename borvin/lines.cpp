@@ -26,18 +26,12 @@ void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.line_no = line_no;
 }
 
-size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from) {
+void find_next(line_reader& r, found_byte which, size_t at) {
   static constexpr char BYTES[] = {'\r', '{', '}', ';'};
   line_reader::next_byte& n = r.next[static_cast<int>(which)];
-  const size_t line_at = static_cast<size_t>(text.data() - r.buffer.data());
-  const size_t at = line_at + from;
-  if (!n.known || n.at < at) {
-    const void* found =
-        std::memchr(r.buffer.data() + at, BYTES[static_cast<int>(which)], r.end - at);
-    n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : r.end;
-    n.known = true;
-  }
-  return std::min(n.at - line_at, text.size());
+  const void* found = std::memchr(r.buffer.data() + at, BYTES[static_cast<int>(which)], r.end - at);
+  n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : r.end;
+  n.known = true;
 }
 
 bool fill_buffer(line_reader& r) {

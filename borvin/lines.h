@@ -55,12 +55,21 @@ bool next_line(line_reader& r, text_line& line, bool& failed);
 // The bytes find_in_line looks for, each with its own slot in line_reader::next.
 enum class found_byte { cr, open_brace, close_brace, semicolon };
 
+// Looks for the `which` byte from index `at` of the buffer on and notes
+// where it is next (the search behind find_in_line).
+void find_next(line_reader& r, found_byte which, size_t at);
+
 // Offset of the first `which` byte in the line or piece `text` (returned by
 // the last next_line of `r`) at or after `from`, or its size. Each search
 // looks on into the buffer past the line and remembers where it found the
 // byte, so the lines of a buffer are searched through once per byte, not
 // once per line.
-size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from);
+inline size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from) {
+  line_reader::next_byte& n = r.next[static_cast<int>(which)];
+  const size_t line_at = static_cast<size_t>(text.data() - r.buffer.data());
+  if (!n.known || n.at < line_at + from) find_next(r, which, line_at + from);
+  return n.at - line_at < text.size() ? n.at - line_at : text.size();
+}
 
 // Offset of the first `a` or `b` in `text` from `pos`, or its size.
 size_t first_of_two(std::string_view text, size_t pos, char a, char b);
