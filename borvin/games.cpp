@@ -177,9 +177,16 @@ void fetch_value_places(gametable& table, std::span<const pgn_tag_view> tags) {
 void fetch_value_strings(gametable& table) {
   game_loading& l = table.loading;
   const size_t mask = l.shared.size() - 1;
-  for (size_t k : l.missed)
-    if (const char* text = l.shared[l.hashes[k] & mask].text)
-      __builtin_prefetch(text - HEAP_HEADER);
+  for (size_t k : l.missed) {
+    // The entry with the value's hash, where the lookup will compare the string.
+    const uint64_t hash = l.hashes[k];
+    for (size_t i = hash & mask; l.shared[i].text; i = (i + 1) & mask) {
+      if (l.shared[i].hash == hash) {
+        __builtin_prefetch(l.shared[i].text - HEAP_HEADER);
+        break;
+      }
+    }
+  }
 }
 
 char* value_string(gametable& table, size_t k, std::string_view bytes) {
