@@ -313,7 +313,7 @@ long find_tag(const game_state& g, std::string_view name) {
 
 bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
                     std::string& message) {
-  std::vector<raw_pair> raw;
+  thread_local std::vector<raw_pair> raw;  // kept from call to call, for its memory
   size_t used = 0;
   if (!parse_line(line, raw, used, repaired, message)) return false;
   for (size_t k = 0; k < used; ++k) {
