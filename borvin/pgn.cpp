@@ -6,6 +6,7 @@
 #include "pgn.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -14,12 +15,31 @@
 
 namespace {
 
+// Classes of bytes, looked up in one step: blanks, tag name characters
+// (letters, digits, '_') and the bytes a tag value's scan stops at ('"',
+// '\\', NUL).
+constexpr uint8_t BLANK = 1, NAME = 2, VALUE_STOP = 4;
+constexpr std::array<uint8_t, 256> byte_classes() {
+  std::array<uint8_t, 256> classes{};
+  for (int c : {' ', '\t', '\v', '\f'}) classes[static_cast<size_t>(c)] |= BLANK;
+  for (int c = 0; c < 256; ++c)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+      classes[static_cast<size_t>(c)] |= NAME;
+  for (char c : {'"', '\\', '\0'}) classes[static_cast<size_t>(c)] |= VALUE_STOP;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> BYTE_CLASSES = byte_classes();
+
+bool has_class(char c, uint8_t cls) {
+  return (BYTE_CLASSES[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
 bool is_blank_char(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+  return has_class(c, BLANK);
 }
 
 bool is_name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return has_class(c, NAME);
 }
 
 size_t skip_blanks(std::string_view text, size_t i) {
@@ -49,24 +69,23 @@ size_t scan_quoted(std::string_view line, size_t i, raw_pair& pair) {
   const size_t n = line.size(), start = i;
   unsigned char high = 0;
   bool nul = false, escaped = false;
-  while (i < n) {
-    unsigned char c = static_cast<unsigned char>(s[i]);
-    if (c == '"') {
-      pair.value = line.substr(start, i - start);
-      pair.escaped = escaped;
-      pair.ascii = high < 0x80;
-      pair.nul = nul;
-      return i + 1;
-    }
-    if (c == '\\') {
+  for (;;) {
+    while (i < n && !has_class(s[i], VALUE_STOP)) high |= static_cast<unsigned char>(s[i++]);
+    if (i == n) return std::string_view::npos;
+    if (s[i] == '"') break;
+    if (s[i] == '\\') {
       escaped = true;
       if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
+    } else {
+      nul = true;
     }
-    high |= c;
-    nul |= c == 0;
     ++i;
   }
-  return std::string_view::npos;
+  pair.value = line.substr(start, i - start);
+  pair.escaped = escaped;
+  pair.ascii = high < 0x80;
+  pair.nul = nul;
+  return i + 1;
 }
 
 // Appends `raw` to `out` with \" and \\ resolved (other backslashes kept).
