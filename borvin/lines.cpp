@@ -26,11 +26,14 @@ void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.line_no = line_no;
 }
 
-void find_next(line_reader& r, found_byte which, size_t at) {
-  static constexpr char BYTES[] = {'\r', '{', '}', ';'};
+void find_next(line_reader& r, found_byte which, size_t at, size_t line_end) {
+  static constexpr char BYTES[] = {'\n', '\r', '{', '}', ';'};
   line_reader::next_byte& n = r.next[static_cast<int>(which)];
-  const void* found = std::memchr(r.buffer.data() + at, BYTES[static_cast<int>(which)], r.end - at);
-  n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : r.end;
+  const size_t stop = std::min(r.end, std::max(line_end, at + FIND_AHEAD));
+  const char* from = r.buffer.data() + at;
+  const void* found = std::memchr(from, BYTES[static_cast<int>(which)], stop - at);
+  n.found = found != nullptr;
+  n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : stop;
   n.known = true;
 }
 
@@ -56,11 +59,21 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
   for (;;) {
     const char* data = r.buffer.data() + r.begin;
     size_t size = r.end - r.begin;
-    // The next CR is looked for once per buffer in text without CRs, so a
-    // line costs one search for its LF.
-    size_t cut = find_in_line(r, found_byte::cr, std::string_view(data, size), 0);
-    if (const void* lf = std::memchr(data, '\n', cut))
-      cut = static_cast<size_t>(static_cast<const char*>(lf) - data);
+    // The line up to its LF, then a CR before that: in text without CRs
+    // the CR search mostly finds the answer of an earlier one. The LF is
+    // looked for near the line's start; farther on only by find_in_line, so
+    // that in text without LFs one search serves many lines.
+    const std::string_view rest(data, size);
+    const line_reader::next_byte& lf = r.next[static_cast<int>(found_byte::lf)];
+    size_t cut = size;
+    if (lf.known && !lf.found && lf.at > r.begin) {
+      cut = find_in_line(r, found_byte::lf, rest, 0);
+    } else if (const void* near = std::memchr(data, '\n', std::min(size, FIND_AHEAD))) {
+      cut = static_cast<size_t>(static_cast<const char*>(near) - data);
+    } else if (size > FIND_AHEAD) {
+      cut = find_in_line(r, found_byte::lf, rest, FIND_AHEAD);
+    }
+    cut = find_in_line(r, found_byte::cr, std::string_view(data, cut), 0);
     size_t brk = 0;
     if (cut < size) {
       brk = 1;

@@ -31,12 +31,14 @@ struct line_reader {
   uint64_t base = 0;          // offset of buffer[0] in the text
   bool at_end = false;
   bool in_line = false;  // the last piece did not end its line
-  // Where in the buffer the bytes looked for with find_in_line occur next.
+  // What the last search for each byte of find_in_line found: its first
+  // occurrence at `at` (`found`), or none before `at`.
   struct next_byte {
-    size_t at = 0;  // index of the first occurrence at or after the last search, or `end`
+    size_t at = 0;
+    bool found = false;
     bool known = false;
   };
-  next_byte next[4];
+  next_byte next[5];
   int64_t line_no = 0;  // line of the last piece returned
 };
 
@@ -53,22 +55,24 @@ bool fill_buffer(line_reader& r);
 bool next_line(line_reader& r, text_line& line, bool& failed);
 
 // The bytes find_in_line looks for, each with its own slot in line_reader::next.
-enum class found_byte { cr, open_brace, close_brace, semicolon };
+enum class found_byte { lf, cr, open_brace, close_brace, semicolon };
 
-// Looks for the `which` byte from index `at` of the buffer on and notes
-// where it is next (the search behind find_in_line).
-void find_next(line_reader& r, found_byte which, size_t at);
+// Looks for the `which` byte from index `at` of the buffer on, up to
+// `line_end` or a stretch of FIND_AHEAD bytes, whichever lies further, and
+// notes what it found (the search behind find_in_line).
+constexpr size_t FIND_AHEAD = size_t{16} << 10;
+void find_next(line_reader& r, found_byte which, size_t at, size_t line_end);
 
 // Offset of the first `which` byte in the line or piece `text` (returned by
-// the last next_line of `r`) at or after `from`, or its size. Each search
-// looks on into the buffer past the line and remembers where it found the
-// byte, so the lines of a buffer are searched through once per byte, not
-// once per line.
+// the last next_line of `r`) at or after `from`, or its size. A search looks
+// on past the line (a stretch that stays in the processor's cache) and
+// remembers what it found, so lines without the byte mostly cost no search.
 inline size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from) {
   line_reader::next_byte& n = r.next[static_cast<int>(which)];
   const size_t line_at = static_cast<size_t>(text.data() - r.buffer.data());
-  if (!n.known || n.at < line_at + from) find_next(r, which, line_at + from);
-  return n.at - line_at < text.size() ? n.at - line_at : text.size();
+  const size_t at = line_at + from, line_end = line_at + text.size();
+  if (!n.known || n.at < at || (!n.found && n.at < line_end)) find_next(r, which, at, line_end);
+  return n.found && n.at < line_end ? n.at - line_at : text.size();
 }
 
 // Offset of the first `a` or `b` in `text` from `pos`, or its size.
