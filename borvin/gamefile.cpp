@@ -29,6 +29,7 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr size_t COPY_BLOCK = size_t{1} << 20;
+constexpr size_t KERNEL_COPY_STEP = size_t{1} << 30;  // bytes asked for per call
 
 struct file_closer {
   void operator()(std::FILE* f) const {
@@ -42,6 +43,47 @@ bool seek_to(std::FILE* f, uint64_t offset) {
   return _fseeki64(f, static_cast<long long>(offset), SEEK_SET) == 0;
 #else
   return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0;
+#endif
+}
+
+// Copies the bytes of `in` from `pos` up to `limit` (its end for
+// UINT64_MAX) to the end of `out` inside the kernel, advancing `pos` and
+// leaving both streams positioned after what was copied. When the kernel
+// cannot copy between the two files, `usable` is cleared and the caller
+// copies the rest itself; an error (a full disk) clears `ok`. Stops early at
+// the end of `in`.
+void kernel_copy(std::FILE* in, std::FILE* out, uint64_t& pos, uint64_t limit, bool& ok,
+                 bool& usable) {
+#ifdef __linux__
+  if (std::fflush(out) != 0) {
+    ok = false;
+    return;
+  }
+  const int from = fileno(in), to = fileno(out);
+  off_t offset = static_cast<off_t>(pos);
+  bool moved = false;
+  while (pos < limit) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(KERNEL_COPY_STEP, limit - pos));
+    ssize_t n = copy_file_range(from, &offset, to, nullptr, want, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP ||
+          errno == EBADF)
+        usable = false;
+      else
+        ok = false;
+      break;
+    }
+    if (n == 0) break;
+    pos += static_cast<uint64_t>(n);
+    moved = true;
+  }
+  // The input was copied from by offset and the output written past its
+  // stdio buffer: both streams are put where the copy ended.
+  if (moved && (!seek_to(in, pos) || fseeko(out, 0, SEEK_END) != 0)) ok = false;
+#else
+  (void)in, (void)out, (void)pos, (void)limit, (void)ok;
+  usable = false;
 #endif
 }
 
@@ -247,6 +289,8 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
 
 }  // namespace
 
+bool gamefile_kernel_copy = true;
+
 bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
                      gamefile& file, std::string& message) {
   std::error_code ec;
@@ -283,7 +327,7 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
   gametable fresh;
   begin_loading(fresh);
   pgn_handlers handlers;
-  handlers.game = [&](const pgn_game& game) { add_game(fresh, game); };
+  handlers.game = [&](const pgn_game_view& game) { add_game(fresh, game); };
   handlers.skipped = [&](const pgn_skipped& skipped) {
     ++read.skipped;
     if (options.warnings)
@@ -340,8 +384,11 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   std::vector<char> block(COPY_BLOCK);
   uint64_t pos = 0;
   bool ok = true;
+  bool in_kernel = gamefile_kernel_copy;
   // Copies the source up to `limit` (to its end for UINT64_MAX).
   auto copy_to = [&](uint64_t limit) {
+    if (ok && in_kernel && limit - pos >= KERNEL_COPY_MIN)
+      kernel_copy(in.get(), out.get(), pos, limit, ok, in_kernel);
     while (ok && pos < limit) {
       size_t want = static_cast<size_t>(std::min<uint64_t>(block.size(), limit - pos));
       size_t got = std::fread(block.data(), 1, want, in.get());

@@ -26,6 +26,14 @@ struct gamefile {
   int64_t skipped = 0;     // stretches that are not games
 };
 
+// Whether saves copy the unchanged stretches of KERNEL_COPY_MIN bytes or
+// more inside the kernel where the system offers it (Linux:
+// copy_file_range, falling back to the plain copy between files it cannot
+// copy); false copies everything through the process's own buffer. Both
+// write the same bytes.
+extern bool gamefile_kernel_copy;
+constexpr uint64_t KERNEL_COPY_MIN = uint64_t{1} << 20;
+
 // Reads the PGN file at `path` into `table` (the current game number is
 // kept). The encoding, unless forced, is UTF-8 when the file starts with a
 // byte-order mark or its non-ASCII tag values are all UTF-8, else

@@ -66,6 +66,34 @@ char* heap_string(host_heap& heap, std::string_view bytes) {
   return text;
 }
 
+// A hash of short texts (tag names and values), eight bytes at a step.
+uint64_t text_hash(std::string_view bytes) {
+  const char* p = bytes.data();
+  size_t n = bytes.size();
+  uint64_t h = n * 0x9E3779B97F4A7C15ULL;
+  auto mix = [&h](uint64_t word) {
+    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
+    h ^= h >> 31;
+  };
+  for (; n >= 8; p += 8, n -= 8) {
+    uint64_t word;
+    std::memcpy(&word, p, 8);
+    mix(word);
+  }
+  if (n > 0) {
+    // The last eight bytes of a longer text, or the few bytes of a short one.
+    uint64_t word = 0;
+    if (bytes.size() >= 8)
+      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
+    else
+      for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+    mix(word);
+  }
+  h ^= h >> 29;
+  h *= 0x94D049BB133111EBULL;
+  return h ^ (h >> 32);
+}
+
 // A host string with the bytes `bytes` (hash `hash`), shared with an equal
 // one made before. Up to MAX_SHARED strings are remembered; later ones are
 // not shared.
@@ -76,7 +104,7 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
   size_t i = static_cast<size_t>(hash) & mask;
   for (; l.shared[i].text; i = (i + 1) & mask)
     if (l.shared[i].hash == hash && host_text(l.shared[i].text) == bytes) return l.shared[i].text;
-  char* text = heap_string(table.heap, bytes);
+  char* text = heap_string(table.strings, bytes);
   if (l.shared_count >= MAX_SHARED) return text;
   l.shared[i] = {text, hash};
   if (++l.shared_count * 2 > l.shared.size()) {
@@ -97,12 +125,11 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
 // game's tag k, and the entry for `hash` in it. Each place in a game has a
 // cache of its own in front of the shared strings: a file's results,
 // rounds, sites and tag names come from a few values, kept at hand there.
-game_loading::entry& place_entry(gametable& table, size_t k, int which, uint64_t hash) {
-  std::vector<game_loading::entry>& by_place = table.loading.by_place;
+size_t place_index(game_loading& l, size_t k, int which, uint64_t hash) {
   size_t place = 2 * k + static_cast<size_t>(which);
-  if ((place + 1) * PLACE_CACHE_SIZE > by_place.size())
-    by_place.resize((place + 1) * PLACE_CACHE_SIZE);
-  return by_place[place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE];
+  if ((place + 1) * PLACE_CACHE_SIZE > l.by_place.size())
+    l.by_place.resize((place + 1) * PLACE_CACHE_SIZE);
+  return place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE;
 }
 
 bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
@@ -114,8 +141,8 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   // Tag names mostly come in the same order game after game.
   std::vector<char*>& last = table.loading.last_names;
   if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
-  uint64_t hash = std::hash<std::string_view>()(bytes);
-  game_loading::entry& e = place_entry(table, k, which, hash);
+  uint64_t hash = text_hash(bytes);
+  game_loading::entry& e = table.loading.by_place[place_index(table.loading, k, which, hash)];
   if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
   if (which == 0) {
     if (k >= last.size()) last.resize(k + 1);
@@ -124,31 +151,50 @@ char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) 
   return e.text;
 }
 
-// The strings for the values of a game's tags, into `values`. The places in
-// the shared table and then the strings there are fetched ahead for all
-// values together, so the memory waits overlap.
-void value_strings(gametable& table, const std::vector<pgn_tag>& tags, char** values) {
+// The strings for the values of a game's tags come in three steps, so the
+// memory waits of the values the small caches miss overlap with each other
+// and with the rest of the game's work: their places in the shared table
+// are fetched ahead, then the strings there, then the values are looked up.
+void fetch_value_places(gametable& table, std::span<const pgn_tag_view> tags) {
   game_loading& l = table.loading;
   if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
-  size_t n = tags.size();
+  const size_t n = tags.size(), mask = l.shared.size() - 1;
   l.hashes.resize(n);
+  l.places.resize(n);
+  l.missed.clear();
   for (size_t k = 0; k < n; ++k) {
-    l.hashes[k] = std::hash<std::string_view>()(tags[k].value);
-    __builtin_prefetch(&l.shared[l.hashes[k] & (l.shared.size() - 1)]);
-  }
-  for (size_t k = 0; k < n; ++k)
-    if (const char* text = l.shared[l.hashes[k] & (l.shared.size() - 1)].text)
-      __builtin_prefetch(text - HEAP_HEADER);
-  for (size_t k = 0; k < n; ++k) {
-    std::string_view bytes = tags[k].value;
-    if (bytes.empty()) {
-      values[k] = nullptr;
-      continue;
+    uint64_t hash = text_hash(tags[k].value);
+    l.hashes[k] = hash;
+    l.places[k] = place_index(l, k, 1, hash);
+    const game_loading::entry& e = l.by_place[l.places[k]];
+    if (e.hash != hash || !e.text) {
+      __builtin_prefetch(&l.shared[hash & mask]);
+      l.missed.push_back(k);
     }
-    game_loading::entry& e = place_entry(table, k, 1, l.hashes[k]);
-    if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
-    values[k] = e.text;
   }
+}
+
+void fetch_value_strings(gametable& table) {
+  game_loading& l = table.loading;
+  const size_t mask = l.shared.size() - 1;
+  for (size_t k : l.missed) {
+    // The entry with the value's hash, where the lookup will compare the string.
+    const uint64_t hash = l.hashes[k];
+    for (size_t i = hash & mask; l.shared[i].text; i = (i + 1) & mask) {
+      if (l.shared[i].hash == hash) {
+        __builtin_prefetch(l.shared[i].text - HEAP_HEADER);
+        break;
+      }
+    }
+  }
+}
+
+char* value_string(gametable& table, size_t k, std::string_view bytes) {
+  if (bytes.empty()) return nullptr;
+  game_loading& l = table.loading;
+  game_loading::entry& e = l.by_place[l.places[k]];
+  if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
+  return e.text;
 }
 
 // The name string for a tag set_tag appends, shared with earlier ones of
@@ -206,7 +252,9 @@ int32_t roster_slot(std::string_view name) {
     default:
       return ROSTER_SLOTS;
   }
-  return name == roster_tags[slot] ? slot : ROSTER_SLOTS;
+  static constexpr std::string_view NAMES[ROSTER_SLOTS] = {"Event", "Site",  "Date",  "Round",
+                                                           "White", "Black", "Result"};
+  return name == NAMES[slot] ? slot : ROSTER_SLOTS;
 }
 
 }  // namespace
@@ -232,7 +280,10 @@ int32_t game_count(const gametable& table) {
   return dyn_length(table.games);
 }
 
-void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
+namespace {
+
+template <class Tag>
+void slots_of(const Tag* tags, size_t count, int32_t* slots) {
   bool taken[ROSTER_SLOTS] = {};
   int32_t next = ROSTER_SLOTS;
   for (size_t k = 0; k < count; ++k) {
@@ -246,6 +297,16 @@ void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
   }
 }
 
+}  // namespace
+
+void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots) {
+  slots_of(tags, count, slots);
+}
+
+void tag_slots(std::span<const pgn_tag_view> tags, int32_t* slots) {
+  slots_of(tags.data(), tags.size(), slots);
+}
+
 void clear_games(gametable& table) {
   free_dyn_array(table.games);
   free_dyn_array(table.map);
@@ -256,6 +317,7 @@ void clear_games(gametable& table) {
   table.tag_lengths = {};
   table.touched = {};
   table.heap = host_heap{};
+  table.strings = host_heap{};
   table.loading = game_loading{};
   table.added_names = {};
 }
@@ -268,10 +330,11 @@ void begin_loading(gametable& table) {
   }
 }
 
-void add_game(gametable& table, const pgn_game& game) {
+void add_game(gametable& table, const pgn_game_view& game) {
   game_loading& l = table.loading;
+  fetch_value_places(table, game.tags);
   l.slots.resize(game.tags.size());
-  tag_slots(game.tags.data(), game.tags.size(), l.slots.data());
+  tag_slots(game.tags, l.slots.data());
   size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
   for (int32_t slot : l.slots) count = std::max(count, static_cast<size_t>(slot) + 1);
   auto* tags = static_cast<TTagSlot*>(heap_array(table.heap, count, sizeof(TTagSlot)));
@@ -279,17 +342,17 @@ void add_game(gametable& table, const pgn_game& game) {
     tags[slot].name = l.roster[2 * slot];
     tags[slot].value = l.roster[2 * slot + 1];
   }
-  l.values.resize(game.tags.size());
-  value_strings(table, game.tags, l.values.data());
-  for (size_t k = 0; k < game.tags.size(); ++k) {
-    TTagSlot& slot = tags[l.slots[k]];
-    slot.name = tag_string(table, k, 0, game.tags[k].name);
-    slot.value = l.values[k];
-    if (!is_ascii(game.tags[k].value)) l.non_ascii.push_back(&slot.value);
-  }
+  for (size_t k = 0; k < game.tags.size(); ++k)
+    tags[l.slots[k]].name = tag_string(table, k, 0, game.tags[k].name);
+  fetch_value_strings(table);
   l.pending.push_back(tags);
   table.offsets.push_back(game.offset);
   table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
+  for (size_t k = 0; k < game.tags.size(); ++k) {
+    char*& value = tags[l.slots[k]].value;
+    value = value_string(table, k, game.tags[k].value);
+    if (!game.tags[k].ascii) l.non_ascii.push_back(&value);
+  }
 }
 
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {
@@ -322,7 +385,13 @@ text_encoding detected_encoding(const pgn_text_info& info) {
 void load_games(gametable& table, const pgn_file& file) {
   int32_t current = table.current;
   begin_loading(table);
-  for (const pgn_game& game : file.games) add_game(table, game);
+  std::vector<pgn_tag_view> views;
+  for (const pgn_game& game : file.games) {
+    views.clear();
+    for (const pgn_tag& tag : game.tags)
+      views.push_back({tag.name, tag.value, is_ascii(tag.value)});
+    add_game(table, {views, game.offset, game.tags_end, game.line});
+  }
   finish_loading(table, detected_encoding(file.info), file.info.newline);
   table.current = current;
 }

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,7 +42,8 @@ struct game_loading {
   std::vector<char**> non_ascii;  // slots whose values hold bytes >= 0x80
   std::vector<int32_t> slots;     // of the game being added
   std::vector<uint64_t> hashes;   // of its values
-  std::vector<char*> values;      // its values' strings
+  std::vector<size_t> places;     // their entries in by_place
+  std::vector<size_t> missed;     // the values not found there
   std::vector<char*> last_names;  // the names of the last game's tags, in file order
   std::vector<entry> shared;      // open addressing, a power of two long
   size_t shared_count = 0;
@@ -64,6 +66,8 @@ struct gametable {
   std::string newline = "\n";                      // the file's first line break
 
   host_heap heap;
+  host_heap strings;  // the strings read from the file, apart from the tag arrays:
+                      // those looked at while loading stay close together
   game_loading loading;
   std::vector<char*> added_names;  // names of tags set_tag appended
 };
@@ -79,6 +83,7 @@ extern const char* const unknown_values[ROSTER_SLOTS];
 // `slots`: a roster tag's first occurrence its roster slot, every other tag
 // the next slot from 7 on, in file order.
 void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots);
+void tag_slots(std::span<const pgn_tag_view> tags, int32_t* slots);
 
 // Loading in three steps, so games can come straight from the reader:
 // begin_loading empties the table; add_game appends a row with the game's
@@ -87,7 +92,7 @@ void tag_slots(const pgn_tag* tags, size_t count, int32_t* slots);
 // Windows-1251 when `encoding` is utf8, makes the game array and the
 // identity view (game number = game row). The current game number is kept.
 void begin_loading(gametable& table);
-void add_game(gametable& table, const pgn_game& game);
+void add_game(gametable& table, const pgn_game_view& game);
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline);
 
 // The encoding of a text's tag values as the reader found them: UTF-8 when

@@ -1,6 +1,7 @@
 // Cutting text into lines from a buffer of fixed size.
 #include "lines.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "pgn.h"
@@ -21,10 +22,23 @@ void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.base = offset;
   r.at_end = false;
   r.in_line = false;
+  for (line_reader::next_byte& n : r.next) n.known = false;
   r.line_no = line_no;
 }
 
+void find_next(line_reader& r, found_byte which, size_t at, size_t line_end) {
+  static constexpr char BYTES[] = {'\n', '\r', '{', '}', ';'};
+  line_reader::next_byte& n = r.next[static_cast<int>(which)];
+  const size_t stop = std::min(r.end, std::max(line_end, at + FIND_AHEAD));
+  const char* from = r.buffer.data() + at;
+  const void* found = std::memchr(from, BYTES[static_cast<int>(which)], stop - at);
+  n.found = found != nullptr;
+  n.at = found ? static_cast<size_t>(static_cast<const char*>(found) - r.buffer.data()) : stop;
+  n.known = true;
+}
+
 bool fill_buffer(line_reader& r) {
+  for (line_reader::next_byte& n : r.next) n.known = false;
   if (r.begin > 0) {
     std::memmove(r.buffer.data(), r.buffer.data() + r.begin, r.end - r.begin);
     r.base += r.begin;
@@ -45,7 +59,21 @@ bool next_line(line_reader& r, text_line& line, bool& failed) {
   for (;;) {
     const char* data = r.buffer.data() + r.begin;
     size_t size = r.end - r.begin;
-    size_t cut = first_of_two(std::string_view(data, size), 0, '\n', '\r');
+    // The line up to its LF, then a CR before that: in text without CRs
+    // the CR search mostly finds the answer of an earlier one. The LF is
+    // looked for near the line's start; farther on only by find_in_line, so
+    // that in text without LFs one search serves many lines.
+    const std::string_view rest(data, size);
+    const line_reader::next_byte& lf = r.next[static_cast<int>(found_byte::lf)];
+    size_t cut = size;
+    if (lf.known && !lf.found && lf.at > r.begin) {
+      cut = find_in_line(r, found_byte::lf, rest, 0);
+    } else if (const void* near = std::memchr(data, '\n', std::min(size, FIND_AHEAD))) {
+      cut = static_cast<size_t>(static_cast<const char*>(near) - data);
+    } else if (size > FIND_AHEAD) {
+      cut = find_in_line(r, found_byte::lf, rest, FIND_AHEAD);
+    }
+    cut = find_in_line(r, found_byte::cr, std::string_view(data, cut), 0);
     size_t brk = 0;
     if (cut < size) {
       brk = 1;

@@ -31,7 +31,15 @@ struct line_reader {
   uint64_t base = 0;          // offset of buffer[0] in the text
   bool at_end = false;
   bool in_line = false;  // the last piece did not end its line
-  int64_t line_no = 0;   // line of the last piece returned
+  // What the last search for each byte of find_in_line found: its first
+  // occurrence at `at` (`found`), or none before `at`.
+  struct next_byte {
+    size_t at = 0;
+    bool found = false;
+    bool known = false;
+  };
+  next_byte next[5];
+  int64_t line_no = 0;  // line of the last piece returned
 };
 
 // Makes `r` read from `offset` of its source on, counting lines from
@@ -45,6 +53,27 @@ bool fill_buffer(line_reader& r);
 // The next line or piece; false at the end of the text or on a read failure
 // (then `failed` is set). `line` points into the buffer until the next call.
 bool next_line(line_reader& r, text_line& line, bool& failed);
+
+// The bytes find_in_line looks for, each with its own slot in line_reader::next.
+enum class found_byte { lf, cr, open_brace, close_brace, semicolon };
+
+// Looks for the `which` byte from index `at` of the buffer on, up to
+// `line_end` or a stretch of FIND_AHEAD bytes, whichever lies further, and
+// notes what it found (the search behind find_in_line).
+constexpr size_t FIND_AHEAD = size_t{16} << 10;
+void find_next(line_reader& r, found_byte which, size_t at, size_t line_end);
+
+// Offset of the first `which` byte in the line or piece `text` (returned by
+// the last next_line of `r`) at or after `from`, or its size. A search looks
+// on past the line (a stretch that stays in the processor's cache) and
+// remembers what it found, so lines without the byte mostly cost no search.
+inline size_t find_in_line(line_reader& r, found_byte which, std::string_view text, size_t from) {
+  line_reader::next_byte& n = r.next[static_cast<int>(which)];
+  const size_t line_at = static_cast<size_t>(text.data() - r.buffer.data());
+  const size_t at = line_at + from, line_end = line_at + text.size();
+  if (!n.known || n.at < at || (!n.found && n.at < line_end)) find_next(r, which, at, line_end);
+  return n.found && n.at < line_end ? n.at - line_at : text.size();
+}
 
 // Offset of the first `a` or `b` in `text` from `pos`, or its size.
 size_t first_of_two(std::string_view text, size_t pos, char a, char b);

@@ -6,6 +6,7 @@
 #include "pgn.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_set>
 
@@ -14,12 +15,31 @@
 
 namespace {
 
+// Classes of bytes, looked up in one step: blanks, tag name characters
+// (letters, digits, '_') and the bytes a tag value's scan stops at ('"',
+// '\\', NUL).
+constexpr uint8_t BLANK = 1, NAME = 2, VALUE_STOP = 4;
+constexpr std::array<uint8_t, 256> byte_classes() {
+  std::array<uint8_t, 256> classes{};
+  for (int c : {' ', '\t', '\v', '\f'}) classes[static_cast<size_t>(c)] |= BLANK;
+  for (int c = 0; c < 256; ++c)
+    if ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_')
+      classes[static_cast<size_t>(c)] |= NAME;
+  for (char c : {'"', '\\', '\0'}) classes[static_cast<size_t>(c)] |= VALUE_STOP;
+  return classes;
+}
+constexpr std::array<uint8_t, 256> BYTE_CLASSES = byte_classes();
+
+bool has_class(char c, uint8_t cls) {
+  return (BYTE_CLASSES[static_cast<unsigned char>(c)] & cls) != 0;
+}
+
 bool is_blank_char(char c) {
-  return c == ' ' || c == '\t' || c == '\v' || c == '\f';
+  return has_class(c, BLANK);
 }
 
 bool is_name_char(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
+  return has_class(c, NAME);
 }
 
 size_t skip_blanks(std::string_view text, size_t i) {
@@ -29,37 +49,62 @@ size_t skip_blanks(std::string_view text, size_t i) {
 
 // ---- tag lines ------------------------------------------------------------
 
-// Appends the value that starts at `i` (just after its opening quote) up to
-// its closing quote, resolving \" and \\; returns the offset past the quote
-// or npos when the line ends first.
-size_t read_quoted(std::string_view line, size_t i, std::string& value) {
-  // The common value without escapes is taken whole.
-  size_t stop = i;
-  while (stop < line.size() && line[stop] != '"' && line[stop] != '\\') ++stop;
-  if (stop < line.size() && line[stop] == '"') {
-    value.assign(line.data() + i, stop - i);
-    return stop + 1;
+// A tag pair as it stands in its line: views into the line, the value with
+// its escapes unresolved.
+struct raw_pair {
+  size_t begin = 0;  // offset of its '['
+  size_t end = 0;    // offset just past its ']'
+  std::string_view name;
+  std::string_view value;
+  bool escaped = false;  // the value holds a backslash
+  bool ascii = true;     // no byte of the value is 0x80 or above
+  bool nul = false;      // the value holds a NUL byte
+};
+
+// Scans the value that starts at `i` (just after its opening quote) up to
+// its closing quote (\" and \\ are escapes) into `pair`; returns the offset
+// past the quote or npos when the line ends first.
+size_t scan_quoted(std::string_view line, size_t i, raw_pair& pair) {
+  const char* s = line.data();
+  const size_t n = line.size(), start = i;
+  unsigned char high = 0;
+  bool nul = false, escaped = false;
+  for (;;) {
+    while (i < n && !has_class(s[i], VALUE_STOP)) high |= static_cast<unsigned char>(s[i++]);
+    if (i == n) return std::string_view::npos;
+    if (s[i] == '"') break;
+    if (s[i] == '\\') {
+      escaped = true;
+      if (i + 1 < n && (s[i + 1] == '"' || s[i + 1] == '\\')) ++i;
+    } else {
+      nul = true;
+    }
+    ++i;
   }
-  while (i < line.size()) {
-    char c = line[i++];
-    if (c == '"') return i;
-    if (c == '\\' && i < line.size() && (line[i] == '"' || line[i] == '\\')) c = line[i++];
-    value.push_back(c);
-  }
-  return std::string_view::npos;
+  pair.value = line.substr(start, i - start);
+  pair.escaped = escaped;
+  pair.ascii = high < 0x80;
+  pair.nul = nul;
+  return i + 1;
 }
 
-// The next pair of `pairs` to fill, `used` of them being filled: one left
-// from earlier lines when there is one, so its strings keep their memory.
-pgn_tag_pair& next_pair(std::vector<pgn_tag_pair>& pairs, size_t& used) {
+// Appends `raw` to `out` with \" and \\ resolved (other backslashes kept).
+void unescape_into(std::string_view raw, std::string& out) {
+  for (size_t k = 0; k < raw.size(); ++k) {
+    char c = raw[k];
+    if (c == '\\' && k + 1 < raw.size() && (raw[k + 1] == '"' || raw[k + 1] == '\\')) c = raw[++k];
+    out.push_back(c);
+  }
+}
+
+// The next pair of `pairs` to fill, `used` of them being filled; its
+// fields are left as they were, for the parser to set.
+raw_pair& next_pair(std::vector<raw_pair>& pairs, size_t& used) {
   if (used == pairs.size()) pairs.emplace_back();
-  pgn_tag_pair& pair = pairs[used++];
-  pair.tag.name.clear();
-  pair.tag.value.clear();
-  return pair;
+  return pairs[used++];
 }
 
-bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
+bool parse_pairs(std::string_view line, std::vector<raw_pair>& pairs, size_t& used,
                  std::string& message) {
   size_t i = skip_blanks(line, 0);
   while (i < line.size()) {
@@ -67,7 +112,7 @@ bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t
       message = "unexpected text after a tag pair";
       return false;
     }
-    pgn_tag_pair& pair = next_pair(pairs, used);
+    raw_pair& pair = next_pair(pairs, used);
     pair.begin = i;
     i = skip_blanks(line, i + 1);
     size_t start = i;
@@ -76,20 +121,20 @@ bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t
       message = "tag name expected after '['";
       return false;
     }
-    pair.tag.name.assign(line.substr(start, i - start));
+    pair.name = line.substr(start, i - start);
     i = skip_blanks(line, i);
     if (i >= line.size() || line[i] != '"') {
-      message = "value of tag " + pair.tag.name + " must stand in double quotes";
+      message = "value of tag " + std::string(pair.name) + " must stand in double quotes";
       return false;
     }
-    i = read_quoted(line, i + 1, pair.tag.value);
+    i = scan_quoted(line, i + 1, pair);
     if (i == std::string_view::npos) {
-      message = "value of tag " + pair.tag.name + " is not closed by a double quote";
+      message = "value of tag " + std::string(pair.name) + " is not closed by a double quote";
       return false;
     }
     i = skip_blanks(line, i);
     if (i >= line.size() || line[i] != ']') {
-      message = "']' expected after the value of tag " + pair.tag.name;
+      message = "']' expected after the value of tag " + std::string(pair.name);
       return false;
     }
     pair.end = i + 1;
@@ -100,7 +145,7 @@ bool parse_pairs(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t
 
 // [Name "value with "inner" quotes"]: the value runs to the quote before the
 // closing bracket at the end of the line.
-bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used) {
+bool parse_loose_pair(std::string_view line, std::vector<raw_pair>& pairs, size_t& used) {
   size_t first = skip_blanks(line, 0);
   size_t last = line.size();
   while (last > first && is_blank_char(line[last - 1])) --last;
@@ -114,16 +159,37 @@ bool parse_loose_pair(std::string_view line, std::vector<pgn_tag_pair>& pairs, s
   size_t name_end = i;
   i = skip_blanks(line, i);
   if (i >= close || line[i] != '"' || line[close] != '"') return false;
-  pgn_tag_pair& pair = next_pair(pairs, used);
+  raw_pair& pair = next_pair(pairs, used);
   pair.begin = first;
   pair.end = last;
-  pair.tag.name.assign(line.substr(start, name_end - start));
-  std::string_view inner = line.substr(i + 1, close - i - 1);
-  for (size_t k = 0; k < inner.size(); ++k) {
-    char c = inner[k];
-    if (c == '\\' && k + 1 < inner.size() && (inner[k + 1] == '"' || inner[k + 1] == '\\'))
-      c = inner[++k];
-    pair.tag.value.push_back(c);
+  pair.name = line.substr(start, name_end - start);
+  pair.value = line.substr(i + 1, close - i - 1);
+  pair.escaped = pair.nul = false;
+  pair.ascii = true;
+  for (char c : pair.value) {
+    pair.escaped |= c == '\\';
+    pair.ascii &= static_cast<unsigned char>(c) < 0x80;
+    pair.nul |= c == 0;
+  }
+  return true;
+}
+
+// Parses a tag line into `pairs` from `used` on (see parse_tag_line).
+bool parse_line(std::string_view line, std::vector<raw_pair>& pairs, size_t& used, bool& repaired,
+                std::string& message) {
+  repaired = false;
+  size_t had = used;
+  if (!parse_pairs(line, pairs, used, message)) {
+    used = had;
+    if (!parse_loose_pair(line, pairs, used)) return false;
+    repaired = true;
+  }
+  for (size_t k = had; k < used; ++k) {
+    if (pairs[k].nul) {
+      message = "NUL byte in the value of tag " + std::string(pairs[k].name);
+      used = had;
+      return false;
+    }
   }
   return true;
 }
@@ -134,12 +200,22 @@ bool is_termination(std::string_view token) {
   return token == "1-0" || token == "0-1" || token == "1/2-1/2" || token == "*";
 }
 
+// One tag of the game being read: where its name and unescaped value stand
+// in the game's `bytes`.
+struct tag_ref {
+  uint32_t name_at, name_size, value_at, value_size;
+  bool ascii;
+};
+
 // The game being read and the state of its movetext.
 struct game_state {
   bool open = false;
-  pgn_game game;
-  size_t tag_count = 0;            // game.tags holds more, kept for their memory
-  std::vector<int64_t> tag_lines;  // line of each of the game's tags
+  uint64_t offset = 0;
+  uint64_t tags_end = 0;
+  int64_t line = 0;
+  std::string bytes;               // the names and values of its tags, one after the other
+  std::vector<tag_ref> tags;       // in file order
+  std::vector<int64_t> tag_lines;  // line of each of the game's tags, when strict
   bool bad = false;
   int64_t bad_line = 0;
   std::string bad_reason;
@@ -160,8 +236,29 @@ void mark_bad(game_state& g, int64_t line, std::string reason) {
   g.bad = true;
   g.bad_line = line;
   g.bad_reason = std::move(reason);
-  g.tag_count = 0;
+  g.bytes.clear();
+  g.tags.clear();
   g.tag_lines.clear();
+}
+
+std::string_view tag_name(const game_state& g, const tag_ref& t) {
+  return std::string_view(g.bytes).substr(t.name_at, t.name_size);
+}
+
+// Appends a tag read from a tag line to the game.
+void add_tag(game_state& g, const raw_pair& pair) {
+  tag_ref t;
+  t.name_at = static_cast<uint32_t>(g.bytes.size());
+  t.name_size = static_cast<uint32_t>(pair.name.size());
+  g.bytes.append(pair.name);
+  t.value_at = static_cast<uint32_t>(g.bytes.size());
+  if (pair.escaped)
+    unescape_into(pair.value, g.bytes);
+  else
+    g.bytes.append(pair.value);
+  t.value_size = static_cast<uint32_t>(g.bytes.size() - t.value_at);
+  t.ascii = pair.ascii;
+  g.tags.push_back(t);
 }
 
 // Takes in the last token of a stretch of movetext outside comments.
@@ -189,19 +286,21 @@ bool last_token_ends_game(const game_state& g) {
          is_termination(std::string_view(g.token, std::min(g.token_size, sizeof g.token)));
 }
 
-// Follows comments and tokens through a line or piece of movetext.
-void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
+// Follows comments and tokens through a line or piece of movetext (the
+// last one `r` returned).
+void scan_moves(game_state& g, line_reader& r, const text_line& line, int64_t line_no) {
   std::string_view text = line.text;
   size_t pos = 0;
   while (pos < text.size() && !g.in_line_comment) {
     if (g.in_brace) {
-      const void* close = std::memchr(text.data() + pos, '}', text.size() - pos);
-      if (!close) return;
+      size_t close = find_in_line(r, found_byte::close_brace, text, pos);
+      if (close == text.size()) return;
       g.in_brace = false;
-      pos = static_cast<size_t>(static_cast<const char*>(close) - text.data()) + 1;
+      pos = close + 1;
       continue;
     }
-    size_t i = first_of_two(text, pos, '{', ';');
+    size_t i = std::min(find_in_line(r, found_byte::open_brace, text, pos),
+                        find_in_line(r, found_byte::semicolon, text, pos));
     take_tokens(g, text.substr(pos, i - pos), i < text.size());
     if (i == text.size()) break;
     if (text[i] == '{') {
@@ -222,41 +321,28 @@ void scan_moves(game_state& g, const text_line& line, int64_t line_no) {
 
 enum class section { between, tags, tags_blank, moves };
 
-// Index of the first tag named `name`, or -1.
-long find_tag(const std::vector<pgn_tag>& tags, size_t count, const std::string& name) {
-  for (size_t k = 0; k < count; ++k)
-    if (tags[k].name == name) return static_cast<long>(k);
+// Index of the game's first tag named `name`, or -1.
+long find_tag(const game_state& g, std::string_view name) {
+  for (size_t k = 0; k < g.tags.size(); ++k)
+    if (tag_name(g, g.tags[k]) == name) return static_cast<long>(k);
   return -1;
-}
-
-// parse_tag_line filling `pairs` from `used` on, reusing what stands there.
-bool parse_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, size_t& used,
-                bool& repaired, std::string& message) {
-  repaired = false;
-  size_t had = used;
-  if (!parse_pairs(line, pairs, used, message)) {
-    used = had;
-    if (!parse_loose_pair(line, pairs, used)) return false;
-    repaired = true;
-  }
-  for (size_t k = had; k < used; ++k) {
-    if (pairs[k].tag.value.find('\0') != std::string::npos) {
-      message = "NUL byte in the value of tag " + pairs[k].tag.name;
-      used = had;
-      return false;
-    }
-  }
-  return true;
 }
 
 }  // namespace
 
 bool parse_tag_line(std::string_view line, std::vector<pgn_tag_pair>& pairs, bool& repaired,
                     std::string& message) {
-  size_t used = pairs.size();
-  bool parsed = parse_line(line, pairs, used, repaired, message);
-  pairs.resize(used);
-  return parsed;
+  thread_local std::vector<raw_pair> raw;  // kept from call to call, for its memory
+  size_t used = 0;
+  if (!parse_line(line, raw, used, repaired, message)) return false;
+  for (size_t k = 0; k < used; ++k) {
+    pgn_tag_pair& pair = pairs.emplace_back();
+    pair.tag.name.assign(raw[k].name);
+    unescape_into(raw[k].value, pair.tag.value);
+    pair.begin = raw[k].begin;
+    pair.end = raw[k].end;
+  }
+  return true;
 }
 
 std::string format_tag_pair(std::string_view name, std::string_view value) {
@@ -291,38 +377,47 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
   section state = section::between;
   enum class kind { tag, other, moves } line_kind = kind::other;
   game_state g;
-  std::vector<pgn_tag_pair> pairs;
+  std::vector<raw_pair> pairs;
+  std::vector<pgn_tag_view> views;
   std::unordered_set<std::string> strict_names;  // the game's tag names, when strict
 
   auto end_game = [&] {
     if (!g.open) return;
     if (g.bad) {
-      if (handlers.skipped) handlers.skipped({g.game.offset, g.bad_line, g.bad_reason});
+      if (handlers.skipped) handlers.skipped({g.offset, g.bad_line, g.bad_reason});
     } else {
-      g.game.tags.resize(g.tag_count);
-      for (const pgn_tag& tag : g.game.tags) {
-        if (is_ascii(tag.value)) continue;
+      views.resize(g.tags.size());
+      std::string_view bytes = g.bytes;
+      for (size_t k = 0; k < g.tags.size(); ++k) {
+        const tag_ref& t = g.tags[k];
+        views[k] = {bytes.substr(t.name_at, t.name_size), bytes.substr(t.value_at, t.value_size),
+                    t.ascii};
+        if (t.ascii) continue;
         info.non_ascii = true;
-        if (info.utf8 && !is_utf8(tag.value)) info.utf8 = false;
+        if (info.utf8 && !is_utf8(views[k].value)) info.utf8 = false;
       }
-      if (handlers.game) handlers.game(g.game);
+      if (handlers.game) handlers.game({views, g.offset, g.tags_end, g.line});
     }
     g.open = false;
   };
   auto start_game = [&](const text_line& line) {
     end_game();
-    // The game's vectors keep their memory from game to game.
-    std::vector<pgn_tag> tags = std::move(g.game.tags);
+    // The game's buffers keep their memory from game to game.
+    std::string bytes = std::move(g.bytes);
+    std::vector<tag_ref> tags = std::move(g.tags);
     std::vector<int64_t> tag_lines = std::move(g.tag_lines);
     g = game_state{};
+    bytes.clear();
+    tags.clear();
     tag_lines.clear();
-    g.game.tags = std::move(tags);
+    g.bytes = std::move(bytes);
+    g.tags = std::move(tags);
     g.tag_lines = std::move(tag_lines);
     g.open = true;
     strict_names.clear();
-    g.game.offset = line.offset;
-    g.game.tags_end = line.offset;
-    g.game.line = r.line_no;
+    g.offset = line.offset;
+    g.tags_end = line.offset;
+    g.line = r.line_no;
   };
   auto fault = [&](int64_t line_no, std::string reason) {
     if (strict) {
@@ -373,7 +468,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     }
     const int64_t line_no = r.line_no;
     if (line.continued) {
-      if (line_kind == kind::moves) scan_moves(g, line, line_no);
+      if (line_kind == kind::moves) scan_moves(g, r, line, line_no);
       continue;
     }
     std::string_view text = line.text;
@@ -386,15 +481,15 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
           line.complete) {
         bool repaired;
         std::string message;
-        pairs.clear();
-        if (parse_tag_line(text, pairs, repaired, message) && !repaired) {
+        size_t used = 0;
+        if (parse_line(text, pairs, used, repaired, message) && !repaired) {
           g.has_restart = true;
           g.restart_offset = line.offset;
           g.restart_line = line_no;
         }
       }
       g.blank_in_brace = blank;
-      scan_moves(g, line, line_no);
+      scan_moves(g, r, line, line_no);
       continue;
     }
     if (!text.empty() && text[0] == '%') {
@@ -428,7 +523,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       if (state == section::tags_blank && parsed) {
         new_game = g.bad;
         for (size_t k = 0; k < used; ++k)
-          if (find_tag(g.game.tags, g.tag_count, pairs[k].tag.name) >= 0) new_game = true;
+          if (find_tag(g, pairs[k].name) >= 0) new_game = true;
       }
       if (new_game) start_game(line);
       state = section::tags;
@@ -438,28 +533,25 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
       } else if (!parsed) {
         if (!fault(line_no, message)) return false;
       } else if (repaired && strict) {
-        return fault(line_no, "value of tag " + pairs[0].tag.name +
+        return fault(line_no, "value of tag " + std::string(pairs[0].name) +
                                   " holds a double quote that is not escaped");
       }
       if (!g.bad) {
         for (size_t k = 0; k < used; ++k) {
-          pgn_tag& tag = pairs[k].tag;
+          const raw_pair& pair = pairs[k];
           if (strict) {
-            if (!strict_names.emplace(tag.name).second)
-              return fault(line_no, "tag " + tag.name + " given twice in one game (first on line " +
-                                        std::to_string(g.tag_lines[static_cast<size_t>(
-                                            find_tag(g.game.tags, g.tag_count, tag.name))]) +
-                                        ")");
+            if (!strict_names.emplace(pair.name).second)
+              return fault(
+                  line_no,
+                  "tag " + std::string(pair.name) + " given twice in one game (first on line " +
+                      std::to_string(g.tag_lines[static_cast<size_t>(find_tag(g, pair.name))]) +
+                      ")");
+            g.tag_lines.push_back(line_no);
           }
-          g.tag_lines.push_back(line_no);
-          // Swapped, not moved: both strings keep their memory for later lines.
-          if (g.tag_count == g.game.tags.size()) g.game.tags.emplace_back();
-          std::swap(g.game.tags[g.tag_count].name, tag.name);
-          std::swap(g.game.tags[g.tag_count].value, tag.value);
-          ++g.tag_count;
+          add_tag(g, pair);
         }
-        g.game.tags_end = line.offset + text.size() + line.brk.size();
-        if (g.game.tags_end - g.game.offset > PGN_MAX_TAG_SECTION &&
+        g.tags_end = line.offset + text.size() + line.brk.size();
+        if (g.tags_end - g.offset > PGN_MAX_TAG_SECTION &&
             !fault(line_no,
                    "tag section longer than " + std::to_string(PGN_MAX_TAG_SECTION) + " bytes"))
           return false;
@@ -473,7 +565,7 @@ bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handler
     if (state == section::between) start_game(line);
     state = section::moves;
     line_kind = kind::moves;
-    scan_moves(g, line, line_no);
+    scan_moves(g, r, line, line_no);
   }
 }
 
@@ -493,7 +585,14 @@ bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error, bool stri
     return true;
   };
   pgn_handlers handlers;
-  handlers.game = [&](const pgn_game& game) { out.games.push_back(game); };
+  handlers.game = [&](const pgn_game_view& view) {
+    pgn_game& game = out.games.emplace_back();
+    for (const pgn_tag_view& tag : view.tags)
+      game.tags.push_back({std::string(tag.name), std::string(tag.value)});
+    game.offset = view.offset;
+    game.tags_end = view.tags_end;
+    game.line = view.line;
+  };
   handlers.skipped = [&](const pgn_skipped& skipped) { out.skipped.push_back(skipped); };
   return read_pgn(source, strict, handlers, out.info, error);
 }

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,23 @@ struct pgn_game {
   uint64_t offset = 0;        // byte offset of the game's first line
   uint64_t tags_end = 0;      // offset just past the last tag line; `offset` without tags
   int64_t line = 0;           // line of the game's first line, 1-based
+};
+
+// One tag pair as the reader hands it on: `value` unescaped, in the file's
+// bytes; `ascii` when no byte of it is 0x80 or above.
+struct pgn_tag_view {
+  std::string_view name;
+  std::string_view value;
+  bool ascii = true;
+};
+
+// One game as the reader hands it on. The views stay valid only during the
+// handler's call.
+struct pgn_game_view {
+  std::span<const pgn_tag_view> tags;  // in file order, a tag given twice twice
+  uint64_t offset = 0;                 // as in pgn_game
+  uint64_t tags_end = 0;
+  int64_t line = 0;
 };
 
 // A stretch of the text that cannot be read as a game.
@@ -58,7 +76,7 @@ struct pgn_source {
 
 // What the reader hands on, in text order.
 struct pgn_handlers {
-  std::function<void(const pgn_game&)> game;
+  std::function<void(const pgn_game_view&)> game;
   std::function<void(const pgn_skipped&)> skipped;  // not called when strict
 };
 

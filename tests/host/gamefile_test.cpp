@@ -348,6 +348,44 @@ TEST_F(GameFile, AFullDiskLeavesTheTargetAsItWas) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// Stretches of a megabyte or more are copied inside the kernel where it
+// can, through the process's buffer where it cannot (another file system,
+// or the kernel copy switched off): the same bytes either way; a full disk
+// still fails the save.
+TEST_F(GameFile, LargeStretchesAreCopiedTheSameByTheKernelOrNot) {
+  std::string text;
+  while (text.size() < 3 * KERNEL_COPY_MIN) text += EXPORT_GAME;
+  if (!open(text)) return;
+  const int32_t middle = game_count(table_) / 2;
+  ASSERT_TRUE(set_tag(table_, middle, "Round", "42"));
+  std::string expected = text;
+  size_t round = expected.find("[Round \"3\"]", middle * std::string(EXPORT_GAME).size());
+  expected.replace(round, std::string("[Round \"3\"]").size(), "[Round \"42\"]");
+
+  std::vector<std::string> targets = {path("kernel.pgn"), path("plain.pgn")};
+  // /dev/shm is another file system than the temporary folder's on most machines.
+  fs::path elsewhere = fs::path("/dev/shm") / ("gamefile_test_" + std::to_string(::getpid()));
+  std::error_code ec;
+  if (fs::create_directories(elsewhere, ec)) targets.push_back((elsewhere / "out.pgn").string());
+  for (const std::string& target : targets) {
+    std::string message;
+    gamefile_kernel_copy = target != path("plain.pgn");
+    EXPECT_TRUE(write_games_file(table_, file_, target, message)) << message;
+    gamefile_kernel_copy = true;
+    EXPECT_TRUE(slurp(target) == expected) << target;
+  }
+  fs::remove_all(elsewhere, ec);
+
+  write("out.pgn", "old");
+  std::string message;
+  {
+    full_disk_scope full(KERNEL_COPY_MIN / 2);
+    EXPECT_FALSE(write_games_file(table_, file_, path("out.pgn"), message));
+  }
+  EXPECT_EQ(slurp(path("out.pgn")), "old");
+  EXPECT_TRUE(temporaries().empty());
+}
+
 // pgn-extract reads the host's output as the same number of games. Skipped
 // when pgn-extract is not installed (scripts/setup.sh installs it).
 TEST_F(GameFile, PgnExtractReadsTheOutputBackGameForGame) {

@@ -192,6 +192,31 @@ TEST(PgnReader, LongLinesAndTokensAreReadInOnePass) {
   EXPECT_NE(file.skipped[0].reason.find("longer than"), std::string::npos);
 }
 
+// Line breaks, comments and ';' found ahead of the line: games with all
+// three line breaks, and with CR alone, comments over several lines (a tag
+// line and a blank line inside) and ';' comments, some megabytes of them,
+// so that buffer refills fall at every kind of place.
+TEST(PgnReader, CommentsAndLineBreaksAcrossBufferRefills) {
+  const char* const breaks[] = {"\n", "\r\n", "\r"};
+  for (bool cr_only : {false, true}) {
+    std::string text;
+    names expected;
+    for (int i = 0; text.size() < (6u << 20); ++i) {
+      const std::string n = cr_only ? "\r" : breaks[i % 3];
+      const std::string pad(static_cast<size_t>(i % 37), 'p');
+      text += "[Event \"G" + std::to_string(i) + "\"]" + n + "[Round \"" + pad + "\"]" + n + n +
+              "1. e4 {" + pad + n + "[Site \"inside\"]" + n + n + "} e5 ; {" + pad + n +
+              "2. Nf3 1-0" + n + n;
+      expected.push_back("Event=G" + std::to_string(i) + "|Round=" + pad);
+    }
+    pgn_file file;
+    pgn_error error;
+    ASSERT_TRUE(parse_pgn(text, file, error)) << error.message;
+    EXPECT_TRUE(file.skipped.empty());
+    EXPECT_TRUE(summaries(file) == expected) << cr_only << ": " << file.games.size() << " games";
+  }
+}
+
 TEST(PgnReader, FormatsTagPairsWithEscapes) {
   EXPECT_EQ(format_tag_pair("Event", "The \"Big\" \\ Open"),
             "[Event \"The \\\"Big\\\" \\\\ Open\"]");
