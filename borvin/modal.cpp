@@ -250,15 +250,25 @@ HWND top_plugin_window() {
 
 namespace {
 
+bool is_class(HWND wnd, wstr_view cls) {
+  WCHAR name[32];
+  int n = GetClassNameW(wnd, name, 32);
+  return wstr_view(name, static_cast<size_t>(std::max(n, 0))) == cls;
+}
+
+// Stops at the first progress bar among the children, noting it.
+BOOL CALLBACK find_progress(HWND child, LPARAM lparam) {
+  if (!is_class(child, PROGRESS_CLASSW)) return TRUE;
+  *reinterpret_cast<bool*>(lparam) = true;
+  return FALSE;
+}
+
 // Reads a child of a plug-in window into the view: its "knop" buttons and
 // its first progress bar.
 BOOL CALLBACK read_child(HWND child, LPARAM lparam) {
   auto* v = reinterpret_cast<window_view*>(lparam);
-  WCHAR name[32];
-  int n = GetClassNameW(child, name, 32);
-  wstr_view cls(name, static_cast<size_t>(std::max(n, 0)));
-  if (cls == U16("knop")) v->buttons.push_back(button_caption(child));
-  if (cls == PROGRESS_CLASSW && !v->has_progress) {
+  if (is_class(child, U16("knop"))) v->buttons.push_back(button_caption(child));
+  if (!v->has_progress && is_class(child, PROGRESS_CLASSW)) {
     v->has_progress = true;
     PBRANGE range{};
     SendMessageW(child, PBM_GETRANGE, TRUE, reinterpret_cast<LPARAM>(&range));
@@ -275,6 +285,12 @@ BOOL CALLBACK read_child(HWND child, LPARAM lparam) {
 }
 
 }  // namespace
+
+bool has_progress_bar(HWND wnd) {
+  bool found = false;
+  if (wnd && IsWindow(wnd)) EnumChildWindows(wnd, find_progress, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
 
 window_view read_window(HWND wnd) {
   window_view view;

@@ -87,6 +87,9 @@ struct window_view {
   std::vector<window_box> boxes;  // its check boxes, in the order they were created
 };
 window_view read_window(HWND wnd);
+// True when `wnd` has a progress bar among its children (what read_window
+// reports as has_progress, without reading the drawing).
+bool has_progress_bar(HWND wnd);
 
 // Prints the view: "window: CAPTION", then one line per row: its index, "*"
 // for the highlighted row, its texts separated by " | "; then

@@ -168,7 +168,7 @@ bool batch_idle() {
   HWND top = top_plugin_window();
   if (!top) return false;
   if (top != batch.progress_wnd) {
-    if (!read_window(top).has_progress) return answer_search(top);
+    if (!has_progress_bar(top)) return answer_search(top);
     batch.progress_wnd = top;
     batch.window_seen = steady::now();
   }
