@@ -199,8 +199,10 @@ long long number_near(const window_view& view, wstr_view word) {
   return -1;
 }
 
-std::string count_text(long long n) {
-  return n < 0 ? std::string("?") : std::to_string(n);
+// "1 name", "2 names"; "? names" for a count the window did not show.
+std::string count_text(long long n, const char* word) {
+  if (n < 0) return std::string("? ") + word + "s";
+  return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
 void print_summary(const tag_all_request& request, const std::string& written, double seconds) {
@@ -213,10 +215,11 @@ void print_summary(const tag_all_request& request, const std::string& written, d
   }
   std::cout << "tag-all: " << request.pgn << ", " << batch.sides.size() << " games\n"
             << "  names:    " << names << " distinct, " << looked_at << " looked at\n"
-            << "  tagged:   " << sides << " sides in " << games << " games\n"
-            << "  complete: " << count_text(number_near(v, U16("вся информация")))
-            << " names had everything already\n"
-            << "  skipped:  " << count_text(number_near(v, U16("пропущено"))) << " names\n"
+            << "  tagged:   " << count_text(sides, "side") << " in " << count_text(games, "game")
+            << '\n'
+            << "  complete: " << count_text(number_near(v, U16("вся информация")), "name")
+            << " with everything already there\n"
+            << "  skipped:  " << count_text(number_near(v, U16("пропущено")), "name") << '\n'
             << "  stopped:  "
             << (looked_at >= names   ? "no"
                 : batch.stop_clicked ? "yes, Ctrl-C (\"Прекратить\")"

@@ -433,18 +433,18 @@ TEST_F(Cli, TagAllAnswersTheBatchWindowsByPolicyAndSummarises) {
   } cases[] = {
       {"first", "[WhiteFIDE \"200\"] [WhiteFIDE \"100\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
        "names:    4 distinct, 4 looked at\n  tagged:   4 sides in 3 games\n"
-       "  complete: 1 names had everything already\n  skipped:  0 names\n  stopped:  no\n",
+       "  complete: 1 name with everything already there\n  skipped:  0 names\n  stopped:  no\n",
        ""},
       {"skip", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ",
-       "tagged:   3 sides in 3 games\n  complete: 1 names had everything already\n"
-       "  skipped:  1 names\n  stopped:  no\n",
+       "tagged:   3 sides in 3 games\n  complete: 1 name with everything already there\n"
+       "  skipped:  1 name\n  stopped:  no\n",
        ""},
       {"stop", "",
        "names:    4 distinct, 2 looked at\n  tagged:   0 sides in 0 games\n"
-       "  complete: 1 names had everything already\n  skipped:  0 names\n"
+       "  complete: 1 name with everything already there\n  skipped:  0 names\n"
        "  stopped:  yes, \"Остановить\" in a search window\n",
        ""},
-      {"ask", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ", "skipped:  1 names\n",
+      {"ask", "[WhiteFIDE \"200\"] [BlackFIDE \"200\"] [BlackFIDE \"200\"] ", "skipped:  1 name\n",
        "no terminal to ask on: ambiguous names are skipped"},
   };
   for (const Case& c : cases) {
