@@ -28,7 +28,15 @@ void set_idle_work(idle_work work) {
 
 bool next_message(MSG& msg) {
   for (;;) {
-    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) return msg.message != WM_QUIT;
+    if (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      // Windows hands out WM_TIMER only when nothing else waits in the
+      // queue, so a tick is a moment of idleness too: the idle work runs
+      // before it. Otherwise a window whose ticks take longer than its
+      // timer's interval (the batch's 1 ms timer) never lets it run, and a
+      // script waiting for the progress bar misses it.
+      if (msg.message == WM_TIMER && idle && !idle()) return false;
+      return msg.message != WM_QUIT;
+    }
     if (!idle) {
       WaitMessage();
       continue;

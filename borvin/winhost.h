@@ -15,7 +15,8 @@ using idle_work = bool (*)();
 void set_idle_work(idle_work work);
 
 // The next message for the thread, as GetMessageW takes it; when none is
-// waiting the idle work runs first, and without idle work the thread waits.
+// waiting, or only a timer's tick, the idle work runs first, and without idle
+// work the thread waits.
 // False for WM_QUIT, and when the idle work says no input will come.
 bool next_message(MSG& msg);
 
