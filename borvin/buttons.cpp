@@ -141,8 +141,7 @@ struct button_search {
 
 BOOL CALLBACK match_button(HWND child, LPARAM lparam) {
   auto* s = reinterpret_cast<button_search*>(lparam);
-  WCHAR name[16];
-  if (GetClassNameW(child, name, 16) != 4 || wstr_view(name) != BUTTON_CLASS) return TRUE;
+  if (!is_class(child, BUTTON_CLASS)) return TRUE;
   if (caption_of(child) != s->caption) return TRUE;
   s->found = child;
   return FALSE;

@@ -92,9 +92,7 @@ int32_t value(INT n) {
 }
 
 bool is_check_box(HWND wnd) {
-  WCHAR name[32];
-  int n = GetClassNameW(wnd, name, 32);
-  return n > 0 && wstr_view(name, static_cast<size_t>(n)) == CHECK_CLASS;
+  return is_class(wnd, CHECK_CLASS);
 }
 
 struct box_list {

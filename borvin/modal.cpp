@@ -248,13 +248,13 @@ HWND top_plugin_window() {
   return open_windows.empty() ? nullptr : open_windows.back().wnd;
 }
 
-namespace {
-
 bool is_class(HWND wnd, wstr_view cls) {
   WCHAR name[32];
   int n = GetClassNameW(wnd, name, 32);
-  return wstr_view(name, static_cast<size_t>(std::max(n, 0))) == cls;
+  return n > 0 && wstr_view(name, static_cast<size_t>(n)) == cls;
 }
+
+namespace {
 
 // Stops at the first progress bar among the children, noting it.
 BOOL CALLBACK find_progress(HWND child, LPARAM lparam) {

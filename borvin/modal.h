@@ -87,6 +87,8 @@ struct window_view {
   std::vector<window_box> boxes;  // its check boxes, in the order they were created
 };
 window_view read_window(HWND wnd);
+// True when `wnd`'s window class is `cls`.
+bool is_class(HWND wnd, wstr_view cls);
 // True when `wnd` has a progress bar among its children (what read_window
 // reports as has_progress, without reading the drawing).
 bool has_progress_bar(HWND wnd);
