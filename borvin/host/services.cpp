@@ -255,24 +255,24 @@ void bind_host_windows(HWND main_window, HMENU host_menu) {
 
 void* appearance_value(INT n) {
   switch (n) {
-    case 18:
+    case APV_HIGHLIGHT_BACK:
       return &highlight_background;
-    case 19:
+    case APV_HIGHLIGHT_TEXT:
       return &highlight_text;
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-      return &insets[n - 20];
-    case 32:
+    case APV_TOP_INSET:
+    case APV_BOTTOM_INSET:
+    case APV_LEFT_INSET:
+    case APV_RIGHT_INSET:
+      return &insets[n - APV_TOP_INSET];
+    case APV_CHECK_HEIGHT:
       return &check_box_height;
-    case 33:
+    case APV_CHECK_WIDTH:
       return &check_box_width;
-    case 37:
+    case APV_TEXT_FONT:
       return &text_font;
-    case 39:
+    case APV_CAPTION_FONT:
       return &caption_font;
-    case 49:
+    case APV_SEPARATOR_COLOUR:
       return &separator_colour;
     default:
       return nullptr;

@@ -2,6 +2,7 @@
 // the short names shown for them in captions, links and notes.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "../host/plugcommon.h"
@@ -22,3 +23,11 @@ inline constexpr WCHAR RATING_SITE_NAME[] = U16("ratings.fide.com");
 // The page that offers the rating list for download.
 inline const std::string RATING_DOWNLOAD_PAGE =
     std::string("https://") + RATING_SITE_HOST + "/download.phtml";
+
+// A player's page on the games site: the base address +
+// "/public/pinfo.jsp?id=" + the identifier's digits.
+std::string player_page_address(int32_t fide_id);
+
+// All of the player's games as PGN: the base address +
+// "/public/download.jsp?id=" + the identifier's digits.
+std::string games_download_address(int32_t fide_id);
