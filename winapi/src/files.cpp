@@ -6,7 +6,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <map>
 
@@ -84,8 +86,12 @@ void set_error_for(int err, const std::string& path) {
 
 int open_retrying(const char* path, int flags) {
   int fd;
-  do fd = open(path, flags | O_CLOEXEC, 0666);
+  // Without waiting: opening a pipe (FIFO) in the file system would block
+  // until its other end is opened, and Windows has no such files. The file
+  // is then used blocking, as every other.
+  do fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -374,6 +380,48 @@ WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high) {
   if (size_high != nullptr) *size_high = static_cast<DWORD>(size >> 32);
   SetLastError(ERROR_SUCCESS);
   return static_cast<DWORD>(size & 0xFFFFFFFF);
+}
+
+WINAPI_EXPORT DWORD WINAPI GetFileType(HANDLE file) {
+  file_record* f = find_file(file);
+  if (f == nullptr) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(error_from_errno(errno));
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  // A block device is no file a program should read or replace as one.
+  return FILE_TYPE_UNKNOWN;
+}
+
+WINAPI_EXPORT DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size,
+                                                     DWORD flags) {
+  (void)flags;
+  file_record* f = find_file(file);
+  if (f == nullptr) return 0;
+  // The kernel knows the path the open file has now, links resolved.
+  char target[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(f->fd);
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  target[n] = 0;
+  // As Windows reports it with VOLUME_NAME_DOS: "\\?\" and the drive path.
+  std::u16string text = utf8_to_utf16("\\\\?\\" + to_windows_path(target));
+  if (text.size() + 1 > size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<DWORD>(text.size() + 1);
+  }
+  std::copy(text.begin(), text.end(), path);
+  path[text.size()] = 0;
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(text.size());
 }
 
 WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file) {
