@@ -12,6 +12,7 @@
 #include <string>
 
 #include "fetch.h"
+#include "gamefile.h"
 #include "mainwin.h"
 #include "services.h"
 #include "session.h"
@@ -23,6 +24,9 @@
 #endif
 
 namespace {
+
+// The highest row --choose takes: far more than a search window shows.
+constexpr int MAX_ROW = 9999;
 
 int fail(const std::string& message) {
   std::cerr << "borvin-host: " << message << '\n';
@@ -112,8 +116,10 @@ int main(int argc, char** argv) {
   tag->add_option("-o,--output", tag_req.output, "where the games go (default: back into GAMES)");
   CLI::Option* choose_opt = tag->add_option(
       "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
-  choose_opt->check(CLI::NonNegativeNumber);
+  choose_opt->check(CLI::Range(0, MAX_ROW));
   tag->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_opt);
+  bool force_write = false;
+  tag->add_flag("--force", force_write, "replace a write-protected output file");
   tag->add_flag("--browser", tag_req.open_pages,
                 "open the pages the plug-in shows in the browser (xdg-open), not only print them");
   tag->callback([&] {
@@ -127,6 +133,7 @@ int main(int argc, char** argv) {
   tag_all->add_option("GAMES", all_req.pgn, "PGN file")->required();
   tag_all->add_option("-o,--output", all_req.output,
                       "where the games go (default: back into GAMES)");
+  tag_all->add_flag("--force", force_write, "replace a write-protected output file");
   tag_all->add_flag("--timing", all_req.timing,
                     "where the time went (reading, the plug-in's parts, writing), on stderr");
   std::string ambiguous = "ask";
@@ -153,7 +160,8 @@ int main(int argc, char** argv) {
   import->add_option("LIST", list, "players_list*.txt, or a zip archive holding it")->required();
   bool force_import = false;
   import->add_flag("--force", force_import,
-                   "import even when the first line is not the rating list's column header");
+                   "import even when the first line is not the rating list's column header, or "
+                   "when the list looks damaged (the plug-in's question answered yes)");
 
   // page, download: the plug-in's items for the games site.
   tag_request site_req;
@@ -165,7 +173,7 @@ int main(int argc, char** argv) {
         ->excludes(cmd->add_flag("--black", site_black, "Black's player"));
     CLI::Option* choose_o = cmd->add_option(
         "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
-    choose_o->check(CLI::NonNegativeNumber);
+    choose_o->check(CLI::Range(0, MAX_ROW));
     cmd->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_o);
     cmd->callback([&] {
       if (!site_white && !site_black) throw CLI::RequiredError("--white or --black");
@@ -195,7 +203,12 @@ int main(int argc, char** argv) {
                                                   : text_encoding::automatic;
   games_options.warnings = &std::cerr;
   set_games_options(games_options);
+  std::string site_problem;
+  if (!site.empty() && !valid_site_address(site, site_problem)) return fail(site_problem);
   set_site_address(site);
+#ifndef _WIN32
+  gamefile_replace_protected = force_write;
+#endif
   try {
     if (menu->parsed()) return run_menu(options, pgn, game, sort);
 #ifndef _WIN32

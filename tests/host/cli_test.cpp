@@ -755,7 +755,7 @@ TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
 // local_site.h); Black is anonymous.
 fs::path site_games(const fs::path& dir) {
   std::string text;
-  for (const char* id : {"1", "2", "3", "404", "500"})
+  for (const char* id : {"1", "2", "3", "404", "500", "6", "7", "8"})
     text += std::string("[White \"Ivanova ") + id + "\"]\n[Black \"Anonymous\"]\n[WhiteFIDE \"" +
             id + "\"]\n\n1. e4 *\n\n";
   fs::path path = dir / "site.pgn";
@@ -775,30 +775,35 @@ TEST_F(Cli, PageIsTheSitesAddressForTheIdentifierAndAnAnonymousSideHasNone) {
       << r.out;
 }
 
-TEST_F(Cli, DownloadsAreSavedUpToTheirFirstNulAndFailuresSaveNothing) {
+TEST_F(Cli, DownloadsAreSavedWholeAndFailuresSaveNothing) {
   ASSERT_NE(local_site(), "");
   fs::path games = site_games(dir_);
   std::string site = "--site " + local_site() + " ";
   std::string body = download_body();
   const struct {
     const char* game;
-    std::string saved;  // empty with `error`: no file
+    std::string saved;  // empty with `error`: the former file stays
     const char* error;
   } cases[] = {
-      {"0", body.substr(0, body.find('\0')), nullptr},
-      {"1", "", nullptr},                               // empty download: empty file
-      {"2", body.substr(0, body.find('\0')), nullptr},  // redirected
+      {"0", body, nullptr},
+      {"2", body, nullptr},  // redirected
       {"3", "", "returned error: 404"},
       {"4", "", "returned error: 500"},
+      // Less than the server sent, or nothing: a good file is not replaced.
+      {"1", "", "(HTTP 200) is empty; nothing is saved"},
+      {"5", "", "holds a NUL byte at byte 66 of 80 (PGN text has none); nothing is saved"},
+      {"6", "", "(HTTP 204) is empty"},
+      {"7", "", "a redirect (HTTP 302) without a Location"},
   };
   for (const auto& c : cases) {
     fs::path out = dir_ / (std::string("out") + c.game + ".pgn");
+    if (c.error) std::ofstream(out, std::ios::binary) << "good games\n";
     run_result r =
         run(site + "download " + q(games) + " --game " + c.game + " --white -o " + q(out));
     if (c.error) {
       EXPECT_EQ(r.code, 1) << c.game;
       EXPECT_NE(r.err.find(c.error), std::string::npos) << c.game << ": " << r.err;
-      EXPECT_FALSE(fs::exists(out)) << c.game;
+      EXPECT_EQ(slurp(out), "good games\n") << c.game;
       continue;
     }
     EXPECT_EQ(r.code, 0) << c.game << ": " << r.err;
@@ -809,7 +814,7 @@ TEST_F(Cli, DownloadsAreSavedUpToTheirFirstNulAndFailuresSaveNothing) {
   // Without -o: Save on the name the plug-in suggests, in the host folder.
   run_result r = run(site + "download " + q(games) + " --game 0 --white");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(slurp(home_ / "Ivanova 1.pgn"), body.substr(0, body.find('\0')));
+  EXPECT_EQ(slurp(home_ / "Ivanova 1.pgn"), body);
 
   // A target that cannot be written.
   fs::path locked = dir_ / "locked";
@@ -851,17 +856,17 @@ TEST_F(Cli, AScriptDownloadsWithItsOwnAnswersAndACancelledDialogSavesNothing) {
                               "choose Скачать все партии Ivanova 404\n"
                               "wait download\n"
                               "expect download failed 404\n"
-                              "game 1\n"
+                              "game 2\n"
                               "rclick\n"
-                              "answer save empty.pgn\n"
-                              "choose Скачать все партии Ivanova 2\n"
+                              "answer save redirected.pgn\n"
+                              "choose Скачать все партии Ivanova 3\n"
                               "wait download\n"
                               "expect download " +
-                              url + "2\n");
+                              url + "3\n");
   run_result r = run("--site " + local_site() + " script " + q(script));
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(fs::exists(dir_ / "empty.pgn"));
-  EXPECT_EQ(slurp(dir_ / "empty.pgn"), "");
+  EXPECT_TRUE(fs::exists(dir_ / "redirected.pgn"));
+  EXPECT_EQ(slurp(dir_ / "redirected.pgn"), download_body());
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir_))
     if (entry.path().extension() == ".pgn") files.push_back(entry.path().filename());
