@@ -684,6 +684,63 @@ TEST_F(Cli, SettingsArePrintedAsTheWindowShowsThemAndChangedThroughItsBoxes) {
   EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\0\0\1\1\0\0\0\0\1", 9));
 }
 
+// A save the plug-in cannot make (it says nothing of it) is found out by the
+// command, which says so and fails.
+TEST_F(Cli, ASettingsSaveThatFailsIsReported) {
+  fs::create_directories(home_ / "player_info.dat");  // a folder in the file's place
+  run_result r = run("settings save_title=1");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the settings were not saved: " + (home_ / "player_info.dat").string() +
+                       " is a folder"),
+            std::string::npos)
+      << r.err;
+}
+
+// The plug-in's own words for a failed save ("Возможно, диск защищён от
+// записи") are kept; the system's reason comes beside them. The disk fills
+// up after 4 KB (a file size limit fails writes as a full disk does).
+TEST_F(Cli, AFullDiskIsReportedWithTheSystemsReason) {
+  fs::path sample = fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt";
+  std::string command = "trap '' XFSZ; ulimit -f 8; '" + host_.string() + "' --home '" +
+                        home_.string() + "' import '" + sample.string() + "' >'" +
+                        (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
+  EXPECT_NE(std::system(("bash -c " + q(command)).c_str()), 0);
+  const std::string out = slurp(dir_ / "stdout"), err = slurp(dir_ / "stderr");
+  EXPECT_NE(out.find("Возможно, диск защищён от записи."), std::string::npos) << out;
+  EXPECT_NE(
+      err.find("the system's reason: " + (home_ / "plugins" / "players.dat").string() + ".new-"),
+      std::string::npos)
+      << err;
+  EXPECT_NE(err.find(": File too large"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(home_ / "plugins" / "players.dat"));
+}
+
+TEST_F(Cli, MistakenArgumentsAreNamedPlainly) {
+  fs::path games = write("g.pgn", "[White \"A\"]\n[Black \"B\"]\n\n1. e4 *\n");
+  const std::string download = " download " + q(games) + " --game 0 --white";
+  const struct {
+    std::string args;
+    std::string said;
+  } cases[] = {
+      {"import " + q(dir_), dir_.string() + ": is a folder, not a rating list"},
+      {"import /dev/null", "/dev/null: not a regular file (a device or a pipe)"},
+      {"--site http://user:secret@127.0.0.1:9" + download, "it holds a user name or password"},
+      {"--site http://127.0.0.1:9/games" + download, "it holds a path"},
+      {"--site 'http://127.0.0.1:9?x=1'" + download, "it holds a query"},
+      {"--site ftp://127.0.0.1:9" + download, "only http and https"},
+      {"tag " + q(games) + " --game 0 --white --choose -1",
+       "--choose: Value -1 not in range 0 to 9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    run_result r = run(c.args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u) << r.err;
+  }
+}
+
 // A zip archive holding `members` (name, content), made with libzip.
 void make_zip(const fs::path& path,
               const std::vector<std::pair<std::string, std::string>>& members) {

@@ -2,7 +2,12 @@
 // receiver, and which failures are reported instead.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "fetch.h"
 #include "local_site.h"
@@ -93,6 +98,25 @@ TEST_F(Fetch, FailuresAreReportedAndTheReceiverIsNotCalled) {
     EXPECT_FALSE(r.ok) << c.id;
     EXPECT_NE(std::string::npos, r.error.find(c.cause)) << c.id << ": " << r.error;
   }
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(Fetch, ASilentServerIsGivenUpAndCtrlCCancelsAtOnce) {
+  set_fetch_limits({5, 20, 3, 1000, 1});  // given up after 1 s without data
+  download_result r = fetch("9");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(std::string::npos, r.error.find("given up after 1 s without data")) << r.error;
+  // With 30 s to wait, Ctrl-C a second into it: the fetch ends as cancelled
+  // (had it run on, it would have ended as given up, or with the body).
+  set_fetch_limits({5, 20, 3, 1000, 30});
+  std::thread ctrl_c([] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(getpid(), SIGINT);
+  });
+  r = fetch("9");
+  ctrl_c.join();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(std::string::npos, r.error.find("cancelled")) << r.error;
   EXPECT_TRUE(received.empty());
 }
 

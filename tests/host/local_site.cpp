@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -28,6 +29,9 @@ void answer(const httplib::Request& req, httplib::Response& res) {
     res.status = 204;
   } else if (id == "8") {
     res.status = 302;
+  } else if (id == "9") {
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // a server gone quiet
+    res.set_content(download_body(), "application/x-chess-pgn");
   } else {
     res.status = id == "500" ? 500 : 404;
     res.set_content("no such player", "text/plain");

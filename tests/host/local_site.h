@@ -8,6 +8,7 @@
 //   id=6    200, the PGN text, a NUL byte and more text
 //   id=7    204, no content
 //   id=8    302 without a Location
+//   id=9    nothing for 10 s, then the body of id=1
 //   id=404  404;  id=500  500
 #pragma once
 

@@ -64,6 +64,12 @@ WINAPI_EXPORT bool winapi_time_to_next_timer(DWORD* ms);
 using winapi_idle_handler = std::function<bool()>;
 WINAPI_EXPORT void winapi_set_idle_handler(winapi_idle_handler handler);
 
+// The last file operation that failed to write, create, flush, close or
+// rename a file, as "HOST_PATH: the system's reason" ("No space left on
+// device"); "" when none failed since the last call, which empties it. A
+// host adds it to a failure the plug-in reports in its own words.
+WINAPI_EXPORT std::string winapi_take_write_failure();
+
 // The dynamic loader's message for the last LoadLibraryW that failed ("" when
 // none failed yet), for error reports that name the cause.
 WINAPI_EXPORT std::string winapi_last_load_error();

@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <map>
 
 namespace winapi {
@@ -57,7 +59,15 @@ struct file_record {
   int fd;
   bool can_read;
   bool can_write;
+  std::string path;  // host path, for the reason of a failed write
 };
+
+// The last write-side failure: the host path and the system's reason.
+std::string write_failure;
+
+void note_write_failure(int err, const std::string& path) {
+  write_failure = path + ": " + std::strerror(err);
+}
 
 std::map<uintptr_t, file_record> files;
 
@@ -141,6 +151,8 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
       return INVALID_HANDLE_VALUE;
   }
   if (fd < 0) {
+    if (can_write || disposition == CREATE_NEW || disposition == CREATE_ALWAYS)
+      note_write_failure(errno, path);
     set_error_for(errno, path);
     return INVALID_HANDLE_VALUE;
   }
@@ -152,7 +164,7 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
     return INVALID_HANDLE_VALUE;
   }
   uintptr_t handle = new_handle_value();
-  files[handle] = file_record{fd, can_read, can_write};
+  files[handle] = file_record{fd, can_read, can_write, path};
   bool reports_existing = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   SetLastError(reports_existing && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return reinterpret_cast<HANDLE>(handle);
@@ -207,6 +219,7 @@ BOOL move_file(const std::string& from, const std::string& to, DWORD flags) {
     }
   }
   if (rc != 0) {
+    note_write_failure(errno, to);
     set_error_for(errno, to);
     return FALSE;
   }
@@ -306,6 +319,7 @@ WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A short write is a failure: a full disk is ERROR_DISK_FULL.
+      note_write_failure(n == 0 ? ENOSPC : errno, f->path);
       if (bytes_written != nullptr) *bytes_written = done;
       SetLastError(n == 0 ? ERROR_DISK_FULL : error_from_errno(errno));
       return FALSE;
@@ -432,6 +446,7 @@ WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file) {
     return FALSE;
   }
   if (fsync(f->fd) != 0) {
+    note_write_failure(errno, f->path);
     SetLastError(error_from_errno(errno));
     return FALSE;
   }
@@ -442,10 +457,12 @@ WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object) {
   file_record* f = find_file(object);
   if (f == nullptr) return FALSE;
   int fd = f->fd;
+  const std::string path = std::move(f->path);
   files.erase(reinterpret_cast<uintptr_t>(object));
   // A write the system deferred can still fail here (e.g. on a network file
   // system); report it rather than lose it silently.
   if (close(fd) != 0 && errno != EINTR) {
+    note_write_failure(errno, path);
     SetLastError(error_from_errno(errno));
     return FALSE;
   }
@@ -508,6 +525,7 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
   }
   std::string host = ansi_to_host_path(path);
   if (mkdir(host.c_str(), 0777) != 0) {
+    if (errno != EEXIST) note_write_failure(errno, host);
     // A missing parent folder is ERROR_PATH_NOT_FOUND here.
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : error_from_errno(errno));
     return FALSE;
@@ -516,3 +534,9 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
 }
 
 }  // extern "C"
+
+WINAPI_EXPORT std::string winapi_take_write_failure() {
+  std::string reason;
+  reason.swap(write_failure);
+  return reason;
+}
