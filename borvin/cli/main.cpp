@@ -7,10 +7,10 @@
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
 //   script FILE                                                 menucmd.cpp
 //   tag GAMES.pgn --game N --white|--black|--both [-o OUT.pgn]  tagcmd.cpp
-//       [--choose ROW | --skip] [--browser]
+//       [--choose ROW | --skip] [--force] [--browser]
 //   page GAMES.pgn --game N --white|--black [--choose ROW | --skip] [--open]
 //   download GAMES.pgn --game N --white|--black [--choose ROW | --skip] [-o FILE]
-//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--timing]
+//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--force] [--timing]
 //                                                               tagall.cpp
 //   settings [NAME=0|1 ...]                                     settingscmd.cpp
 //   import LIST [--force]                                       settingscmd.cpp
@@ -67,6 +67,11 @@ int main(int argc, char** argv) {
                                                   : text_encoding::automatic;
   games_options.warnings = &std::cerr;
   set_games_options(games_options);
+  std::string site_problem;
+  if (!site.empty() && !valid_site_address(site, site_problem)) {
+    std::cerr << "borvin-host: " << site_problem << '\n';
+    return 1;
+  }
   set_site_address(SITE_BASE_ADDRESS, site);
   try {
     for (const host_command& command : commands)

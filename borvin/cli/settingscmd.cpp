@@ -3,6 +3,8 @@
 #include "cli/settingscmd.h"
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -147,6 +149,36 @@ file_state state_of(const fs::path& path) {
   return s;
 }
 
+// The settings as player_info.dat stores them, in file order.
+const char* const FILE_ORDER[] = {"save_title",    "save_sex",          "save_elo",
+                                  "save_country",  "overwrite_title",   "overwrite_sex",
+                                  "overwrite_elo", "overwrite_country", "rename_to_fide"};
+
+// Whether the settings file holds `wanted`; false with `message` saying what
+// is wrong. The plug-in reports no failed save, so the file is what tells.
+bool file_holds(const fs::path& file, const std::map<std::string, bool>& wanted,
+                std::string& message) {
+  std::error_code ec;
+  if (fs::is_directory(file, ec)) {
+    message = file.string() + " is a folder";
+    return false;
+  }
+  std::ifstream in(file, std::ios::binary);
+  char bytes[std::size(FILE_ORDER)] = {};
+  if (!in.read(bytes, sizeof bytes)) {
+    message = file.string() +
+              (in.gcount() > 0 || fs::exists(file, ec) ? " is incomplete" : " was not written");
+    return false;
+  }
+  for (size_t i = 0; i < std::size(FILE_ORDER); ++i) {
+    if ((bytes[i] != 0) != wanted.at(FILE_ORDER[i])) {
+      message = file.string() + " holds " + FILE_ORDER[i] + "=" + (bytes[i] ? "1" : "0");
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 int run_settings_command(const session_options& options, const std::vector<std::string>& args) {
@@ -170,25 +202,44 @@ int run_settings_command(const session_options& options, const std::vector<std::
       message);
   end_session();
   if (!done) return fail(message);
-  if (changes.empty())
+  if (changes.empty()) {
     for (const std::string& name : setting_names)
       std::cout << name << '=' << (shown[name].ticked ? 1 : 0) << '\n';
+    return 0;
+  }
+  // The save is checked where it lands: a write-protected folder, a full disk
+  // or a folder in the file's place leave the former file, and the plug-in
+  // says nothing of it.
+  std::map<std::string, bool> wanted;
+  for (const auto& [name, box] : shown)
+    wanted[name] = changes.count(name) ? changes[name] : box.ticked;
+  const fs::path home =
+      options.home.empty() ? fs::path(default_home_folder()) : fs::path(options.home);
+  if (!file_holds(home / "player_info.dat", wanted, message))
+    return fail("the settings were not saved: " + message);
   return 0;
 }
 
 int run_import_command(const session_options& options, const std::string& list, bool force) {
   std::string message;
-  std::error_code ec;
-  if (!fs::is_regular_file(list, ec)) return fail(list + ": no such file");
-  if (!start_session(options, message)) return fail(message);
   fs::path home = options.home.empty() ? default_home_folder() : options.home;
   fs::path players = home / "plugins" / "players.dat";
-  // A zipped list is unpacked into the host folder for the plug-in's dialog.
+  // A missing file, a folder, a device or a pipe is refused here; a zipped
+  // list is unpacked into the host folder for the plug-in's dialog.
   text_list unpacked;
-  if (!prepare_text_list(list, home.string(), force, unpacked, message)) {
-    end_session();
-    return fail(message);
-  }
+  if (!prepare_text_list(list, home.string(), force, unpacked, message)) return fail(message);
+  if (!start_session(options, message)) return fail(message);
+  // A list that looks damaged makes the plug-in ask before it replaces the
+  // former one: --force says yes; otherwise the question is shown, no is the
+  // answer.
+  bool declined = false;
+  winapi_set_message_box_handler(
+      [&](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        if (force) return IDYES;
+        std::cerr << "borvin-host: " << utf16_to_utf8(text) << '\n';
+        declined = true;
+        return IDNO;
+      });
   const std::string& chosen = unpacked.path;
   file_state before = state_of(players);
   bool done = in_settings_window(
@@ -210,8 +261,10 @@ int run_import_command(const session_options& options, const std::string& list, 
   bool asked = clear_dialog_answers(unused_line, unused);
   std::string fault;
   bool faulty = take_dialog_fault(fault);
+  winapi_set_message_box_handler(nullptr);
   end_session();
   if (!done) return fail(message);
+  if (declined) return fail("nothing is imported (--force imports it anyway)");
   if (faulty) return fail(fault);
   if (!asked) return fail("the plug-in's import asked for no file");
   file_state after = state_of(players);
@@ -244,7 +297,8 @@ void add_settings_commands(CLI::App& app, const session_options& options, host_c
   import->add_option("LIST", request->list, "players_list*.txt, or a zip archive holding it")
       ->required();
   import->add_flag("--force", request->force,
-                   "import even when the first line is not the rating list's column header");
+                   "import even when the first line is not the rating list's column header, or "
+                   "when the list looks damaged (the plug-in's question answered yes)");
   commands.push_back({import, [&options, request] {
                         return run_import_command(options, request->list, request->force);
                       }});

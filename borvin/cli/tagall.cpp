@@ -19,6 +19,7 @@
 #include "host/mainwin.h"
 #include "host/modal.h"
 #include "host/services.h"
+#include "pgn/gamefile.h"
 #include "winapi_ext.h"
 
 namespace {
@@ -324,6 +325,7 @@ void add_tag_all_commands(CLI::App& app, const session_options& options, host_co
       "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
   cmd->add_option("GAMES", request->pgn, "PGN file")->required();
   cmd->add_option("-o,--output", request->output, "where the games go (default: back into GAMES)");
+  cmd->add_flag("--force", gamefile_replace_protected, "replace a write-protected output file");
   cmd->add_flag("--timing", request->timing,
                 "where the time went (reading, the plug-in's parts, writing), on stderr");
   // The policies by their names on the command line.

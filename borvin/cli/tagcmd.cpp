@@ -15,6 +15,7 @@
 #include "host/mainwin.h"
 #include "host/modal.h"
 #include "host/services.h"
+#include "pgn/gamefile.h"
 #include "siteinfo.h"
 #include "winapi_ext.h"
 
@@ -185,12 +186,15 @@ void add_side_options(CLI::App* cmd, tag_command_line& line, bool both) {
   });
 }
 
+// The highest row --choose takes: far more than a search window shows.
+constexpr int MAX_ROW = 9999;
+
 // --choose ROW and --skip: how the search windows the item opens are
 // answered (the terminal, when neither is given).
 void add_answer_options(CLI::App* cmd, tag_command_line& line) {
   line.choose = cmd->add_option("--choose", line.request.choose_row,
                                 "answer each search window with row ROW (Down ROW times, Enter)");
-  line.choose->check(CLI::NonNegativeNumber);
+  line.choose->check(CLI::Range(0, MAX_ROW));
   cmd->add_flag("--skip", line.skip, "answer each search window with Escape")
       ->excludes(line.choose);
 }
@@ -217,6 +221,7 @@ void add_tag_commands(CLI::App& app, const session_options& options, host_comman
   tag_cmd->add_option("-o,--output", tag->request.output,
                       "where the games go (default: back into GAMES)");
   add_answer_options(tag_cmd, *tag);
+  tag_cmd->add_flag("--force", gamefile_replace_protected, "replace a write-protected output file");
   tag_cmd->add_flag(
       "--browser", tag->request.open_pages,
       "open the pages the plug-in shows in the browser (xdg-open), not only print them");

@@ -13,6 +13,8 @@
 
 #include "ratingcolumns.h"
 
+uint64_t max_unpacked_bytes = uint64_t{1} << 30;
+
 namespace {
 
 // The first line of `path` without its line ending; empty when unreadable.
@@ -38,9 +40,21 @@ struct member_closer {
   void operator()(zip_file_t* f) const { zip_fclose(f); }
 };
 
+std::string too_large(const std::string& archive, const std::string& name) {
+  return archive + ": " + name + " unpacks to more than " + std::to_string(max_unpacked_bytes) +
+         " bytes, far more than a rating list; nothing is imported";
+}
+
 // Copies member `index` of `z` to `target`; false with `message` set.
 bool copy_member(zip_t* z, zip_uint64_t index, const std::string& name, const std::string& archive,
                  const std::string& target, std::string& message) {
+  zip_stat_t stat;
+  zip_stat_init(&stat);
+  if (zip_stat_index(z, index, 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE) &&
+      stat.size > max_unpacked_bytes) {
+    message = too_large(archive, name);
+    return false;
+  }
   std::unique_ptr<zip_file_t, member_closer> member(zip_fopen_index(z, index, 0));
   if (!member) {
     message = archive + ": cannot read " + name + ": " + zip_strerror(z);
@@ -52,6 +66,7 @@ bool copy_member(zip_t* z, zip_uint64_t index, const std::string& name, const st
     return false;
   }
   std::vector<char> buffer(1 << 16);
+  zip_uint64_t written = 0;
   for (;;) {
     zip_int64_t n = zip_fread(member.get(), buffer.data(), buffer.size());
     if (n < 0) {  // also a CRC mismatch at the end of the member
@@ -59,6 +74,11 @@ bool copy_member(zip_t* z, zip_uint64_t index, const std::string& name, const st
       return false;
     }
     if (n == 0) break;
+    written += static_cast<zip_uint64_t>(n);
+    if (written > max_unpacked_bytes) {
+      message = too_large(archive, name);
+      return false;
+    }
     out.write(buffer.data(), n);
   }
   out.close();
@@ -117,6 +137,21 @@ text_list::~text_list() {
 bool prepare_text_list(const std::string& path, const std::string& folder, bool force,
                        text_list& list, std::string& message) {
   std::error_code ec;
+  // Only a file is a list: a folder cannot be read as one, and a device or a
+  // pipe might never end (or, unopened, never start).
+  const auto status = std::filesystem::status(path, ec);
+  if (status.type() == std::filesystem::file_type::not_found) {
+    message = path + ": no such file";
+    return false;
+  }
+  if (status.type() == std::filesystem::file_type::directory) {
+    message = path + ": is a folder, not a rating list";
+    return false;
+  }
+  if (!ec && status.type() != std::filesystem::file_type::regular) {
+    message = path + ": not a regular file (a device or a pipe); nothing is imported";
+    return false;
+  }
   list.path = std::filesystem::absolute(path, ec).string();
   if (is_zip_file(path)) {
     std::filesystem::create_directories(folder, ec);

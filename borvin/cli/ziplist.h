@@ -3,16 +3,23 @@
 // is imported exactly as the text file would be. libzip; Linux only.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Whether the file begins as a zip archive does ("PK\3\4", or "PK\5\6" for
 // an empty one). False for a file that cannot be read.
 bool is_zip_file(const std::string& path);
 
+// The most bytes a member is unpacked to: about three times a full rating
+// list. What a member says of its size is not trusted; the copy stops there,
+// so an archive that unpacks to gigabytes (a zip bomb) costs no more.
+extern uint64_t max_unpacked_bytes;
+
 // Writes the archive's one text member to `target` (created or replaced).
 // False with `message` naming the archive when it cannot be read, holds no
-// text member or several, or the member cannot be read whole (a damaged
-// archive); `target` is removed then.
+// text member or several, the member cannot be read whole (a damaged
+// archive) or unpacks to more than max_unpacked_bytes; `target` is removed
+// then.
 bool extract_text_member(const std::string& archive, const std::string& target,
                          std::string& message);
 
@@ -29,8 +36,9 @@ struct text_list {
 };
 
 // Fills `list` for `path`: a zip archive's text member is unpacked into
-// `folder` under a name of this process. False with `message` set when the
-// archive cannot be unpacked (see extract_text_member), or, unless `force`,
+// `folder` under a name of this process. False with `message` set when
+// `path` is missing, a folder, a device or a pipe, when the archive cannot
+// be unpacked (see extract_text_member), or, unless `force`,
 // when the list's first line is not the rating list's column header.
 bool prepare_text_list(const std::string& path, const std::string& folder, bool force,
                        text_list& list, std::string& message);

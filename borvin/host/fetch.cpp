@@ -11,8 +11,12 @@
 #ifdef BORVIN_HAVE_CURL
 #include <curl/curl.h>
 
+#include <signal.h>
+
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
+#include <csignal>
 #include <deque>
 #include <mutex>
 #include <thread>
@@ -70,6 +74,11 @@ std::mutex lock;
 std::condition_variable ended;
 std::deque<WPARAM> finished;  // guarded by `lock`
 std::atomic<bool> cancelling{false};
+volatile std::sig_atomic_t interrupted = 0;  // set by Ctrl-C while waiting
+
+void on_interrupt(int) {
+  interrupted = 1;
+}
 
 size_t on_data(char* data, size_t size, size_t count, void* user) {
   auto* j = static_cast<job*>(user);
@@ -93,6 +102,7 @@ int on_progress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
 void run_job(job* j) {
   char detail[CURL_ERROR_SIZE] = {};
   CURLcode rc = CURLE_FAILED_INIT;
+  long status = 0;
   if (CURL* c = curl_easy_init()) {
     curl_easy_setopt(c, CURLOPT_URL, j->target.c_str());
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -101,6 +111,9 @@ void run_job(job* j) {
     curl_easy_setopt(c, CURLOPT_MAXREDIRS, j->limits.max_redirects);
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, j->limits.connect_seconds);
     curl_easy_setopt(c, CURLOPT_TIMEOUT, j->limits.total_seconds);
+    // Less than a byte a second for stall_seconds: the server has gone quiet.
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, j->limits.stall_seconds);
     curl_easy_setopt(c, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(j->limits.max_bytes));
     curl_easy_setopt(c, CURLOPT_FAILONERROR, 1L);  // a status of 400 or more fails
     curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
@@ -111,13 +124,30 @@ void run_job(job* j) {
     curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, on_progress);
     curl_easy_setopt(c, CURLOPT_ERRORBUFFER, detail);
     rc = curl_easy_perform(c);
+    curl_easy_getinfo(c, CURLINFO_RESPONSE_CODE, &status);
     curl_easy_cleanup(c);
   }
   j->ok = rc == CURLE_OK;
-  if (j->too_large || rc == CURLE_FILESIZE_EXCEEDED)
+  const std::string http = "HTTP " + std::to_string(status);
+  if (j->too_large || rc == CURLE_FILESIZE_EXCEEDED) {
     j->error = "the content is larger than " + std::to_string(j->limits.max_bytes) + " bytes";
-  else if (!j->ok)
+  } else if (rc == CURLE_ABORTED_BY_CALLBACK && cancelling) {
+    j->error = "cancelled; nothing is saved";
+  } else if (rc == CURLE_OPERATION_TIMEDOUT) {
+    j->error = std::string(detail[0] ? detail : curl_easy_strerror(rc)) +
+               " (a download is given up after " + std::to_string(j->limits.stall_seconds) +
+               " s without data, or " + std::to_string(j->limits.total_seconds) + " s in all)";
+  } else if (!j->ok) {
     j->error = detail[0] ? detail : curl_easy_strerror(rc);
+  } else if (status >= 300 && status < 400) {
+    j->error = "a redirect (" + http + ") without a Location; nothing is saved";
+  } else if (j->body.empty()) {
+    j->error = "the answer (" + http + ") is empty; nothing is saved";
+  } else if (size_t nul = j->body.find('\0'); nul != std::string::npos) {
+    j->error = "the answer holds a NUL byte at byte " + std::to_string(nul) + " of " +
+               std::to_string(j->body.size()) + " (PGN text has none); nothing is saved";
+  }
+  if (!j->error.empty()) j->ok = false;
   if (!j->ok) j->body.clear();
   std::lock_guard<std::mutex> guard(lock);
   finished.push_back(j->number);
@@ -130,7 +160,11 @@ void post_finished(bool block) {
   std::deque<WPARAM> done;
   {
     std::unique_lock<std::mutex> guard(lock);
-    if (block) ended.wait(guard, [] { return !finished.empty(); });
+    // Woken now and then to see whether Ctrl-C asked to cancel.
+    while (block && finished.empty()) {
+      if (interrupted) cancelling = true;
+      ended.wait_for(guard, std::chrono::milliseconds(50));
+    }
     done.swap(finished);
   }
   for (WPARAM n : done)
@@ -150,6 +184,54 @@ INT add_receiver(LPCWSTR name, TReceiverProc proc) {
   receivers[id] = {std::move(copy), proc};
   return id;
 }
+
+#ifdef BORVIN_HAVE_CURL
+
+bool valid_site_address(const std::string& base, std::string& message) {
+  const std::string usage =
+      "--site takes a scheme, a host and a port only, as in http://127.0.0.1:8080";
+  CURLU* url = curl_url();
+  if (!url) {
+    message = "--site cannot be checked: libcurl could not be set up";
+    return false;
+  }
+  bool ok = curl_url_set(url, CURLUPART_URL, base.c_str(), 0) == CURLUE_OK;
+  std::string problem;
+  auto part = [&](CURLUPart which) {
+    char* text = nullptr;
+    std::string value;
+    if (curl_url_get(url, which, &text, 0) == CURLUE_OK && text) value = text;
+    curl_free(text);
+    return value;
+  };
+  if (!ok) {
+    problem = "it is not an address";
+  } else if (const std::string scheme = part(CURLUPART_SCHEME);
+             scheme != "http" && scheme != "https") {
+    problem = "only http and https are fetched";
+  } else if (!part(CURLUPART_USER).empty() || !part(CURLUPART_PASSWORD).empty()) {
+    problem = "it holds a user name or password";
+  } else if (const std::string path = part(CURLUPART_PATH); !path.empty() && path != "/") {
+    problem = "it holds a path";
+  } else if (!part(CURLUPART_QUERY).empty()) {
+    problem = "it holds a query";
+  } else if (!part(CURLUPART_FRAGMENT).empty()) {
+    problem = "it holds a fragment";
+  }
+  curl_url_cleanup(url);
+  if (problem.empty()) return true;
+  message = usage + "; the address given is refused: " + problem;
+  return false;
+}
+
+#else
+
+bool valid_site_address(const std::string&, std::string& message) {
+  message = "--site: fetching is not available in this build";
+  return false;
+}
+
+#endif
 
 void set_site_address(const std::string& site, const std::string& base) {
   site_base = site;
@@ -199,15 +281,27 @@ bool downloads_pending() {
 }
 
 void wait_for_downloads() {
+  // The first Ctrl-C cancels; the handler goes with it, so a second one ends
+  // the program.
+  struct sigaction action {};
+  action.sa_handler = on_interrupt;
+  action.sa_flags = SA_RESETHAND;
+  sigemptyset(&action.sa_mask);
+  struct sigaction previous {};
+  interrupted = 0;
+  sigaction(SIGINT, &action, &previous);
   for (;;) {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
     }
-    if (jobs.empty()) return;
+    if (jobs.empty()) break;
     post_finished(true);
   }
+  sigaction(SIGINT, &previous, nullptr);
+  interrupted = 0;
+  cancelling = false;
 }
 
 void deliver_download(WPARAM number) {

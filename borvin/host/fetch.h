@@ -3,7 +3,11 @@
 // own (libcurl), away from the user-interface thread; when it ends, the UI
 // thread posts WM_DOWNLOAD_DONE to the main window, whose procedure hands
 // the body, NUL-terminated, to the receiver. A failed fetch is reported on
-// stderr (the address and the cause) and its receiver is not called.
+// stderr (the address and the cause) and its receiver is not called; so is
+// an answer the receiver could not take whole: an empty one (204, 200
+// without a body, a redirect without a Location) or one holding a NUL byte
+// (the receiver gets text up to its first NUL), so a download never
+// replaces a file with less than the server sent.
 // Builds without libcurl (Windows) report every fetch as not available.
 #pragma once
 
@@ -26,6 +30,12 @@ INT add_receiver(LPCWSTR name, TReceiverProc proc);
 // https are fetched.
 void start_fetch(LPCSTR url, INT receiver_id);
 
+// Whether `base` is an address --site takes: http or https, a host and an
+// optional port, nothing else (no user name or password, path, query or
+// fragment; a trailing slash is allowed). False with `message` saying what
+// is wrong, without repeating a password.
+bool valid_site_address(const std::string& base, std::string& message);
+
 // Where the addresses of the plug-in's site go (--site): an address that
 // begins with `site` (the site's scheme and host) is fetched from
 // `base` instead: scheme, host and port, e.g. "http://127.0.0.1:8080" (a
@@ -38,6 +48,7 @@ struct fetch_limits {
   long total_seconds = 600;              // for the whole transfer
   long max_redirects = 5;                // redirects followed
   size_t max_bytes = size_t{256} << 20;  // size of the body
+  long stall_seconds = 30;               // a server silent this long is given up
 };
 void set_fetch_limits(const fetch_limits& limits);
 
@@ -54,7 +65,9 @@ bool downloads_pending();
 
 // Runs the host's part of the message loop until every fetch started has
 // ended and been handed over (receiver called, or failure reported). Safe
-// to call with none pending.
+// to call with none pending. Ctrl-C (SIGINT) while it waits cancels the
+// fetches at once: each fails as cancelled and nothing is handed over; a
+// second Ctrl-C ends the program as usual.
 void wait_for_downloads();
 
 // Called by the main window on WM_DOWNLOAD_DONE: hands fetch `number` to its

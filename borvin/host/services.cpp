@@ -18,6 +18,7 @@
 #else
 #include <shellapi.h>
 #include <spawn.h>
+#include <winapi_ext.h>
 #include <unistd.h>
 
 #include "winapi_ext.h"
@@ -167,6 +168,15 @@ void WINAPI svc_message_line(void* list, LPCWSTR line) {
 INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, BYTE failure) {
   return guarded("showing a message", 1, [&] {
     host_message message{copy_wide(title), message_lines, failure};
+#ifndef _WIN32
+    // The plug-in names no cause ("Возможно, диск защищён от записи" also on
+    // a full disk); the system's own reason for the write that failed goes
+    // beside it.
+    if (failure) {
+      const std::string reason = winapi_take_write_failure();
+      if (!reason.empty()) std::cerr << "borvin-host: the system's reason: " << reason << '\n';
+    }
+#endif
     if (message_out) {
       *message_out << (failure ? "failure: " : "message: ") << utf16_to_utf8(message.title) << '\n';
       for (const wstr& line : message.lines) {

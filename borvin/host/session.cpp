@@ -146,6 +146,9 @@ bool start_session(const session_options& options, std::string& message) {
   if (!prepare_home(options, message)) return false;
   if (!create_main_window(message)) return false;
   answer_file_dialogs();  // unanswered dialogs are cancelled and reported
+#ifndef _WIN32
+  winapi_take_write_failure();  // a reason belongs to this session's failures only
+#endif
   std::string plugin = options.plugin.empty() ? default_plugin_path() : options.plugin;
   if (!load_plugin(plugin, message)) {
     destroy_main_window();

@@ -171,6 +171,36 @@ file_ptr create_temporary(const fs::path& destination, std::string& temp, std::s
   return nullptr;
 }
 
+// The last bytes of the file at `path` as it is now (up to TAIL_CHECK of
+// them before `size`); empty when it cannot be read.
+constexpr uint64_t TAIL_CHECK = 4096;
+std::string tail_bytes(const std::string& path, uint64_t size) {
+  file_ptr in(std::fopen(path.c_str(), "rb"));
+  const uint64_t start = size > TAIL_CHECK ? size - TAIL_CHECK : 0;
+  std::string bytes(static_cast<size_t>(size - start), '\0');
+  if (!in || !seek_to(in.get(), start) ||
+      std::fread(bytes.data(), 1, bytes.size(), in.get()) != bytes.size())
+    return {};
+  return bytes;
+}
+
+// Whether the file at `path` lacks write permission (mode 444), which
+// editors take as "do not replace"; root, for whom access() always allows,
+// is held to the mode too.
+bool is_write_protected(const fs::path& path) {
+  std::error_code ec;
+  const fs::perms perms = fs::status(path, ec).permissions();
+  if (ec) return false;
+  constexpr fs::perms writable =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  if ((perms & writable) == fs::perms::none) return true;
+#ifndef _WIN32
+  return access(path.c_str(), W_OK) != 0 && errno == EACCES;
+#else
+  return false;
+#endif
+}
+
 // Flushes `f` and its file to the disk, so the rename that follows never
 // puts a name over data still in flight.
 bool flush_to_disk(std::FILE* f) {
@@ -290,6 +320,8 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
 }  // namespace
 
 bool gamefile_kernel_copy = true;
+bool gamefile_replace_protected = false;
+void (*gamefile_after_copy)(const std::string& source) = nullptr;
 
 bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
                      gamefile& file, std::string& message) {
@@ -377,6 +409,24 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
     return false;
   }
   const fs::path destination = save_destination(target);
+  // A rename would put a plain file in place of a device or a pipe (as root,
+  // /dev/null itself), and a folder cannot be replaced at all.
+  const fs::file_status existing = fs::status(destination, ec);
+  if (!ec && fs::is_directory(existing)) {
+    message = target + ": is a folder, not a PGN file; the games are not written";
+    return false;
+  }
+  if (!ec && fs::exists(existing) && !fs::is_regular_file(existing)) {
+    message =
+        target + ": not a regular file (a device, a pipe or a socket); the games are not written";
+    return false;
+  }
+  if (!ec && fs::exists(existing) && !gamefile_replace_protected &&
+      is_write_protected(destination)) {
+    message = target + ": is write-protected; the games are not written (--force replaces it)";
+    return false;
+  }
+  const std::string tail_before = tail_bytes(file.path, file.size);
   remove_stale_temporaries(destination);
   std::string temp;
   file_ptr out = create_temporary(destination, temp, message);
@@ -438,6 +488,18 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
     fs::remove(temp, ignored);
     message = target + ": cannot write the games (" + file.path +
               " could not be read back whole, or the disk refused the new file)";
+    return false;
+  }
+  if (gamefile_after_copy) gamefile_after_copy(file.path);
+  // Another program may have written the source while it was copied: the
+  // copy would lose that, so it does not replace anything.
+  if (!file_identity(file.path, size, write_time) || size != file.size ||
+      write_time != file.write_time || tail_bytes(file.path, file.size) != tail_before) {
+    std::error_code ignored;
+    fs::remove(temp, ignored);
+    message = file.path +
+              ": the file changed while it was being saved; nothing is written, open it again "
+              "to save";
     return false;
   }
   fs::file_status old = fs::status(destination, ec);

@@ -32,6 +32,15 @@ struct gamefile {
 // copy); false copies everything through the process's own buffer. Both
 // write the same bytes.
 extern bool gamefile_kernel_copy;
+
+// Called by a save after the new file is written and flushed, just before
+// the source is checked again; null by default. Tests set it to change the
+// source at that moment, as another program writing it would.
+extern void (*gamefile_after_copy)(const std::string& source);
+
+// Whether saves replace a write-protected target (no write permission, as
+// `chmod 444` leaves it); false refuses it, as editors do. --force sets it.
+extern bool gamefile_replace_protected;
 constexpr uint64_t KERNEL_COPY_MIN = uint64_t{1} << 20;
 
 // Reads the PGN file at `path` into `table` (the current game number is
@@ -48,9 +57,13 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 // created exclusively), flushed to the disk and renamed over it. A `target`
 // that is a symbolic link keeps being one: the file it leads to is replaced.
 // Temporaries that killed runs left beside the target are removed first (on
-// Linux: those whose process is gone). The source must be as it was when
-// read. When `target` is the source itself,
-// the table and `file` then describe the new file. False with `message` set
-// on failure; the target is then unchanged.
+// Linux: those whose process is gone). A target that is a folder, a device,
+// a pipe or a socket is refused, and so is a write-protected one unless
+// gamefile_replace_protected. The source must be as it was when read, and
+// still be so after the copy, just before the rename (its size, time and
+// last bytes checked again), so nothing another program wrote meanwhile is
+// lost. When `target` is the source itself, the table and `file` then
+// describe the new file. False with `message` set on failure; the target is
+// then unchanged.
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,
                       std::string& message);

@@ -20,6 +20,9 @@ constexpr size_t HEAP_HEADER = 8;
 constexpr size_t HEAP_BLOCK = size_t{1} << 20;
 constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
 constexpr size_t PLACE_CACHE_SIZE = 256;        // cached strings per tag place
+// Tags past this place in a game share one cache: a game of a million tags
+// costs no more cache than one of CACHED_PLACES.
+constexpr size_t CACHED_PLACES = 32;
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -126,7 +129,7 @@ char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
 // cache of its own in front of the shared strings: a file's results,
 // rounds, sites and tag names come from a few values, kept at hand there.
 size_t place_index(game_loading& l, size_t k, int which, uint64_t hash) {
-  size_t place = 2 * k + static_cast<size_t>(which);
+  size_t place = 2 * std::min(k, CACHED_PLACES) + static_cast<size_t>(which);
   if ((place + 1) * PLACE_CACHE_SIZE > l.by_place.size())
     l.by_place.resize((place + 1) * PLACE_CACHE_SIZE);
   return place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE;

@@ -190,9 +190,14 @@ void load_players(const wstr& path) {
                             FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) return;
   handle_closer closer{file};
-  const DWORD size = GetFileSize(file, nullptr);
-  // A size beyond 32 signed bits is taken as no room, as bytefile takes it.
-  if (size == INVALID_FILE_SIZE || size < 4 || size > INT32_MAX) return;
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  // A size beyond 32 signed bits is more than the format can describe (its
+  // records are counted by a signed 32-bit number and bytefile addresses it
+  // by one): such a file is not read at all, never modulo 4 GiB.
+  if ((size == INVALID_FILE_SIZE && GetLastError() != NO_ERROR) || high != 0 || size < 4 ||
+      size > INT32_MAX)
+    return;
 
   block_reader reader(file, size);
   if (!reader.fill(4)) return;
@@ -227,13 +232,31 @@ void load_players(const wstr& path) {
   replace_players(std::move(list), std::move(names));
 }
 
+size_t stored_player_count(const wstr& path) {
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                            FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE || file == nullptr) return 0;
+  handle_closer closer{file};
+  DWORD high = 0;
+  const DWORD size = GetFileSize(file, &high);
+  if (high != 0 || size == INVALID_FILE_SIZE || size < 4 || size > INT32_MAX) return 0;
+  uint8_t head[4];
+  DWORD got = 0;
+  if (!ReadFile(file, head, 4, &got, nullptr) || got != 4) return 0;
+  const int32_t count = static_cast<int32_t>(big_endian32(head));
+  if (count <= 0) return 0;
+  return static_cast<size_t>(std::min<int64_t>(count, (int64_t{size} - 4) / MIN_RECORD_SIZE));
+}
+
 bool save_players(const std::string& path) {
   return save_players(ansi_to_wide(path));
 }
 
 bool save_players(const wstr& path) {
+  // Through a symbolic link the file behind it is replaced; the link stays.
+  const wstr target = replacement_target(path);
   wstr temporary;
-  HANDLE file = create_beside(path, temporary);
+  HANDLE file = create_beside(target, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;
   block_writer writer(file);
   const uint32_t count = static_cast<uint32_t>(fideitems.size());
@@ -254,7 +277,7 @@ bool save_players(const wstr& path) {
     writer.advance(encode_record(fideitems[i], writer.room()));
   }
   // Only a complete file replaces the former one.
-  return replace_with(file, temporary, path, writer.finish());
+  return replace_with(file, temporary, target, writer.finish());
 }
 
 bool find_by_fide_id_at(int32_t fide_id, fideitem& item, int32_t& index) {

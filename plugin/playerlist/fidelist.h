@@ -57,6 +57,11 @@ void load_players(const wstr& path);
 // The same for an 8-bit path in the ANSI code page.
 void load_players(const std::string& path);
 
+// The number of players the file at `path` holds by its count, bounded by
+// the records it has room for; 0 for a missing, unreadable or damaged file.
+// Reads the count alone, not the records.
+size_t stored_player_count(const wstr& path);
+
 // Writes all of fideitems to `path`. The file is replaced only by a complete
 // new one: the records go to a temporary file beside it that no other run
 // uses (see filereplace.h), flushed to the disk and renamed over it, so of

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <iterator>
 #include <random>
 
 namespace {
@@ -37,7 +38,32 @@ wstr random_suffix() {
 
 }  // namespace
 
+wstr replacement_target(const wstr& path) {
+  // Opened for no access at all: only its final path is asked for.
+  HANDLE file = CreateFileW(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (!is_open(file)) return path;
+  WCHAR buffer[1024];
+  const DWORD length = GetFinalPathNameByHandleW(
+      file, buffer, static_cast<DWORD>(std::size(buffer)), FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+  CloseHandle(file);
+  if (length == 0 || length >= std::size(buffer)) return path;
+  return wstr(buffer, length);
+}
+
 HANDLE create_beside(const wstr& target, wstr& temporary) {
+  temporary.clear();
+  // A device or a pipe stays what it is.
+  HANDLE existing = CreateFileW(target.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                                OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (is_open(existing)) {
+    const bool on_disk = GetFileType(existing) == FILE_TYPE_DISK;
+    CloseHandle(existing);
+    if (!on_disk) {
+      SetLastError(ERROR_ACCESS_DENIED);
+      return INVALID_HANDLE_VALUE;
+    }
+  }
   for (int attempt = 0; attempt < NAME_ATTEMPTS; ++attempt) {
     wstr name = target + U16(".new-") + random_suffix();
     HANDLE file = CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW,

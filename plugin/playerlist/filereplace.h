@@ -9,11 +9,19 @@
 
 #include "host/plugcommon.h"
 
+// The file that a replacement of `path` renames over: the file a symbolic
+// link (or a chain of them) at `path` leads to, so the link stays and the
+// file behind it gets the new contents; `path` itself when it is no link,
+// does not exist or cannot be opened.
+wstr replacement_target(const wstr& path);
+
 // Creates a new, empty temporary file beside `target` (TARGET.new-XXXXXXXX,
 // eight random hex digits) with CREATE_NEW, open for reading and writing;
 // another name is tried while the chosen one exists. Returns the handle and
 // sets `temporary` to the file's name; INVALID_HANDLE_VALUE when no file
-// could be created (a missing or write-protected folder).
+// could be created (a missing or write-protected folder), and when `target`
+// exists but is not a file on a disk (a device or a pipe, which a rename
+// would replace by a plain file).
 HANDLE create_beside(const wstr& target, wstr& temporary);
 
 // Finishes a replacement: when `complete`, flushes `file` to the disk, closes

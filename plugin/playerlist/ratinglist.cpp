@@ -21,6 +21,7 @@
 #include "playerlist/nameindex.h"
 #include "playerlist/playercodes.h"
 #include "public/ratingcolumns.h"
+#include "shell/player_info.h"
 #include "shell/usermsg.h"
 
 namespace {
@@ -187,12 +188,21 @@ size_t read_rating_list(const wstr& path) {
 }
 
 size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
+  return read_rating_list(path, spare, [](const rating_list_counts&) { return true; });
+}
+
+size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare,
+                        const std::function<bool(const rating_list_counts&)>& accept) {
   HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                             OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
   if (file == INVALID_HANDLE_VALUE || file == nullptr) {
     throw rating_list_error("cannot open " + wide_to_ansi(path));
   }
   file_closer closer{file};
+  // A device (an endless source of bytes) or a pipe is no list.
+  if (GetFileType(file) != FILE_TYPE_DISK) {
+    throw rating_list_not_a_file(wide_to_ansi(path) + " is not a file");
+  }
 
   std::vector<fideitem> players;
   // Room for the players a list of this size holds, so the list is not
@@ -203,11 +213,14 @@ size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
   name_store names;
 
   bool header = true;
+  size_t lines = 0;
   read_lines(file, path, [&](std::string_view line) {
     if (header) {
       header = false;
       return;
     }
+    if (without_trailing_blanks(line).empty()) return;
+    ++lines;
     std::string_view name = qualified_name(line);
     if (name.empty()) return;
     fideitem& item = players.emplace_back();
@@ -218,6 +231,7 @@ size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare) {
   });
   // A file without a player is not a rating list worth the former one.
   const size_t count = players.size();
+  if (count > 0 && !accept(rating_list_counts{count, lines})) return 0;
   if (count > 0) {
     replace_players(std::move(players), std::move(names));
     spare.swap(players);
@@ -289,6 +303,10 @@ void sort_by_elo(std::vector<fideitem>& spare) {
   sort_players(&spare);
 }
 
+bool looks_damaged(const rating_list_counts& counts, size_t former) {
+  return counts.players * 2 < counts.lines || counts.players * 2 < former;
+}
+
 void import_rating_list() {
   WCHAR chosen[1024] = {};
   const wstr folder = host_folder();
@@ -310,16 +328,41 @@ void import_rating_list() {
   // is opened as it is.
   const wstr path(chosen, length);
 
+  // The list a damaged file would replace: the one in memory, else the one
+  // players.dat holds.
+  const size_t former = fideitems.empty() ? stored_player_count(players_path()) : fideitems.size();
+  bool refused = false;
+  auto accept = [&](const rating_list_counts& counts) {
+    if (!looks_damaged(counts, former)) return true;
+    const wstr question =
+        U16("В файле ") + path + U16(" игроков: ") + ansi_to_wide(std::to_string(counts.players)) +
+        (counts.players * 2 < counts.lines
+             ? U16(", а строк: ") + ansi_to_wide(std::to_string(counts.lines)) +
+                   U16(". Большая часть строк — не строки игроков")
+             : U16(", а в нынешнем списке: ") + ansi_to_wide(std::to_string(former))) +
+        U16(". Файл, похоже, повреждён. Всё равно заменить им список игроков?");
+    refused = MessageBoxW(plugin_owner_window(), question.c_str(), U16("Новый список FIDE"),
+                          MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2) != IDYES;
+    return !refused;
+  };
+
   // The former list's records are destroyed by the read; their memory makes
   // the sort's copy, so that the import touches that much less fresh memory.
   std::vector<fideitem> spare;
   try {
-    if (read_rating_list(path, spare) == 0) {
+    const size_t players = read_rating_list(path, spare, accept);
+    // The user kept the former list: nothing more to say.
+    if (refused) return;
+    if (players == 0) {
       // The former list and players.dat stay as they were.
       show_message(U16("Список FIDE не загружен"),
                    U16("В файле ") + path + U16(" нет ни одного игрока"), 1);
       return;
     }
+  } catch (const rating_list_not_a_file&) {
+    show_message(U16("Список FIDE не загружен"), path + U16(" — не файл, а устройство или канал"),
+                 1);
+    return;
   } catch (const rating_list_error&) {
     // The former list and players.dat stay as they were.
     show_message(U16("Список FIDE не загружен"), U16("Не удалось прочитать файл ") + path, 1);

@@ -9,6 +9,7 @@
 
 #include "host/hostapi.h"
 #include "playerlist/fidelist.h"
+#include "playerlist/filereplace.h"
 #include "public/siteinfo.h"
 #include "shell/player_info.h"
 #include "shell/usermsg.h"
@@ -42,20 +43,64 @@ std::optional<int32_t> side_fide_id(player_side side, const WCHAR* title, tplay_
   return fideitems.at(static_cast<size_t>(chosen->index)).fide_id;
 }
 
-// Writes `length` bytes of `data` into a new file at `path`, replacing any
-// file there. False when the file cannot be created, written or closed.
-bool write_new_file(const WCHAR* path, const char* data, DWORD length) {
-  HANDLE file =
-      CreateFileW(path, GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+// Writes `length` bytes of `data` as the file at `path`: into a temporary
+// file beside it, flushed and renamed over it, so a failure (a full disk)
+// leaves the former file whole. False when that could not be done.
+bool write_new_file(const wstr& path, const char* data, DWORD length) {
+  const wstr target = replacement_target(path);
+  wstr temporary;
+  HANDLE file = create_beside(target, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;
   DWORD written = 0;
   const bool wrote = WriteFile(file, data, length, &written, nullptr) && written == length;
-  // A write the system defers can still fail when the file is closed.
-  const bool closed = CloseHandle(file);
-  return wrote && closed;
+  return replace_with(file, temporary, target, wrote);
+}
+
+bool is_forbidden_in_name(WCHAR c) {
+  return c < 0x20 || c == '<' || c == '>' || c == ':' || c == '"' || c == '/' || c == '\\' ||
+         c == '|' || c == '?' || c == '*';
+}
+
+bool is_trimmed(WCHAR c) {
+  return c == '.' || c == ' ';
+}
+
+// CON, PRN, AUX, NUL, COM1-COM9, LPT1-LPT9 in any letter case: names that
+// Windows gives to devices whatever extension follows.
+bool is_device_name(const wstr& name) {
+  wstr base = name.substr(0, name.find(WCHAR('.')));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  if (base.size() != 3 && base.size() != 4) return false;
+  std::string upper;
+  for (WCHAR c : base) {
+    if (c > 0x7F) return false;
+    upper += static_cast<char>(c >= 'a' && c <= 'z' ? c - 32 : c);
+  }
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) &&
+         upper[3] >= '1' && upper[3] <= '9';
 }
 
 }  // namespace
+
+wstr safe_file_name(const wstr& name) {
+  wstr safe;
+  for (WCHAR c : name) safe += is_forbidden_in_name(c) ? WCHAR('_') : c;
+  auto trim = [&safe] {
+    size_t begin = 0;
+    while (begin < safe.size() && is_trimmed(safe[begin])) ++begin;
+    size_t end = safe.size();
+    while (end > begin && is_trimmed(safe[end - 1])) --end;
+    safe = safe.substr(begin, end - begin);
+  };
+  trim();
+  if (safe.empty()) return U16("games");
+  if (is_device_name(safe)) {
+    const size_t dot = safe.find(WCHAR('.'));
+    safe.insert(dot == wstr::npos ? safe.size() : dot, 1, WCHAR('_'));
+  }
+  return safe;
+}
 
 void open_player_page(player_side side) {
   tplay_info info;
@@ -69,7 +114,9 @@ void download_player_games(player_side side) {
   std::optional<int32_t> id = side_fide_id(side, U16("Не могу скачать партии"), info);
   if (!id) return;
   const std::string address = games_download_address(*id);
-  suggested_file_name = ansi_to_wide(info.name) + U16(".pgn");
+  // The name comes from the game: it must not lead the save out of its folder
+  // or name a device.
+  suggested_file_name = safe_file_name(ansi_to_wide(info.name)) + U16(".pgn");
   host.fetch_url(address.c_str(), download_receiver_id());
 }
 
@@ -93,7 +140,7 @@ void save_downloaded_games(const char* data) {
   file_name[FILE_BUFFER - 1] = 0;
 
   const DWORD length = data ? static_cast<DWORD>(std::strlen(data)) : 0;
-  if (!write_new_file(file_name, data ? data : "", length)) {
+  if (!write_new_file(wstr(file_name), data ? data : "", length)) {
     show_message(U16("Партии не сохранены"),
                  U16("Не получилось сохранить партии. Возможно, диск защищён от записи."), 1);
   }

@@ -16,14 +16,24 @@
 // to open the page is not reported.
 void open_player_page(player_side side);
 
-// The download command: proposes the side's name + ".pgn" as the file name
-// of the next save and asks the host (service 79) to fetch the player's games
-// for the plug-in's download receiver.
+// `name` made one file name that stays in the folder it is saved in, on
+// Windows and elsewhere: the characters Windows forbids in a name (controls,
+// < > : " / \ | ? *) become '_', leading and trailing dots and blanks go
+// (so no "..", no drive prefix, no path), a reserved device name (CON, PRN,
+// AUX, NUL, COM1-9, LPT1-9, also before an extension) gets a '_' after
+// it. An empty result is "games".
+wstr safe_file_name(const wstr& name);
+
+// The download command: proposes the side's name, made safe (safe_file_name),
+// + ".pgn" as the file name of the next save and asks the host (service 79)
+// to fetch the player's games for the plug-in's download receiver.
 void download_player_games(player_side side);
 
 // The download receiver: lets the user choose a PGN file (the save dialog,
 // starting in the host folder with the proposed name) and writes `data` into
-// it byte for byte up to its first NUL; null is empty data. A cancelled dialog
-// does nothing; a file that cannot be created or written is reported
-// ("Партии не сохранены").
+// it byte for byte up to its first NUL; null is empty data. The file is
+// replaced only by a complete one: the data goes to a temporary file beside
+// it, flushed and renamed over it (through a symbolic link, the file behind
+// it). A cancelled dialog does nothing; a file that cannot be written is
+// reported ("Партии не сохранены") and the former file stays as it was.
 void save_downloaded_games(const char* data);

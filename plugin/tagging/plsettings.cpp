@@ -37,7 +37,8 @@ void load_settings() {
 void save_settings() {
   // The nine bytes go to a new file that replaces the old one only when it
   // is complete, so a failed or interrupted save keeps the former settings.
-  const wstr target = settings_path();
+  // Through a symbolic link the file behind it is replaced; the link stays.
+  const wstr target = replacement_target(settings_path());
   wstr temporary;
   bytefile file(create_beside(target, temporary));
   if (file.error) return;

@@ -3,6 +3,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 namespace {
@@ -21,6 +22,16 @@ void answer(const httplib::Request& req, httplib::Response& res) {
     res.set_redirect("/public/download.jsp?id=4");
   } else if (id == "5") {
     res.set_content(std::string(4096, 'x'), "text/plain");
+  } else if (id == "6") {
+    res.set_content(download_body() + std::string(1, '\0') + "after the NUL",
+                    "application/x-chess-pgn");
+  } else if (id == "7") {
+    res.status = 204;
+  } else if (id == "8") {
+    res.status = 302;
+  } else if (id == "9") {
+    std::this_thread::sleep_for(std::chrono::seconds(10));  // a server gone quiet
+    res.set_content(download_body(), "application/x-chess-pgn");
   } else {
     res.status = id == "500" ? 500 : 404;
     res.set_content("no such player", "text/plain");
@@ -30,7 +41,7 @@ void answer(const httplib::Request& req, httplib::Response& res) {
 }  // namespace
 
 std::string download_body() {
-  return std::string(BODY) + std::string(1, '\0') + "after the NUL";
+  return BODY;
 }
 
 std::string local_site() {

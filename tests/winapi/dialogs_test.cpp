@@ -25,6 +25,22 @@ class DialogTest : public testing::Test {
   WCHAR title_[16] = {};
 };
 
+TEST(MessageBox, AnsweredByTheHandlerOrElseWithTheDefaultButton) {
+  EXPECT_EQ(IDOK, MessageBoxW(nullptr, u"text", u"caption", MB_OK));
+  EXPECT_EQ(IDYES, MessageBoxW(nullptr, u"text", u"caption", MB_YESNO | MB_ICONWARNING));
+  EXPECT_EQ(IDNO, MessageBoxW(nullptr, u"text", u"caption", MB_YESNO | MB_DEFBUTTON2));
+  EXPECT_EQ(IDCANCEL, MessageBoxW(nullptr, u"text", u"caption", MB_YESNOCANCEL | MB_DEFBUTTON3));
+  std::u16string seen;
+  winapi_set_message_box_handler(
+      [&](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+        seen = caption + u"|" + text + u"|" + (type & MB_YESNO ? u"yes/no" : u"ok");
+        return IDYES;
+      });
+  EXPECT_EQ(IDYES, MessageBoxW(nullptr, u"Заменить?", u"Список", MB_YESNO | MB_DEFBUTTON2));
+  EXPECT_EQ(u"Список|Заменить?|yes/no", seen);
+  winapi_set_message_box_handler(nullptr);
+}
+
 TEST_F(DialogTest, WithoutAHandlerEveryDialogIsCancelled) {
   EXPECT_FALSE(GetOpenFileNameW(&ofn_));
   EXPECT_EQ(0u, CommDlgExtendedError());

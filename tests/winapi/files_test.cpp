@@ -316,4 +316,56 @@ TEST_F(FilesTest, WideNamesOutsideTheAnsiCodePage) {
   EXPECT_EQ(static_cast<DWORD>(ERROR_FILE_NOT_FOUND), GetLastError());
 }
 
+// What a handle is open on, and the path it has after links are followed.
+TEST_F(FilesTest, FileTypesAndFinalPaths) {
+  put("real.dat", "x");
+  fs::create_symlink(host("real.dat"), host("link.dat"));
+  ASSERT_EQ(0, mkfifo(host("pipe").c_str(), 0600));
+  const std::pair<std::string, DWORD> cases[] = {
+      {win("real.dat"), FILE_TYPE_DISK},
+      {"Z:\\dev\\null", FILE_TYPE_CHAR},
+      {win("pipe"), FILE_TYPE_PIPE},  // opened at once, with no writer
+  };
+  for (const auto& [path, type] : cases) {
+    SCOPED_TRACE(path);
+    HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(INVALID_HANDLE_VALUE, h);
+    EXPECT_EQ(type, GetFileType(h));
+    CloseHandle(h);
+  }
+  HANDLE h = CreateFileA(win("link.dat").c_str(), 0, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                         FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  WCHAR small[4];
+  const DWORD needed = GetFinalPathNameByHandleW(h, small, 4, 0);
+  WCHAR path[512];
+  const DWORD length = GetFinalPathNameByHandleW(h, path, 512, 0);
+  CloseHandle(h);
+  const std::string expected = "\\\\?\\" + win("real.dat");
+  EXPECT_EQ(expected.size() + 1, needed);
+  EXPECT_EQ(expected, winapi_utf16_to_utf8(std::u16string(path, length)));
+  // The "\\?\\" form names the same file.
+  h = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(INVALID_HANDLE_VALUE, h);
+  CloseHandle(h);
+}
+
+// A host folder whose name is not UTF-8 (Latin-1 "J\xfcrgen") keeps its
+// bytes through a Windows path and back: the module path, then a file in it.
+TEST_F(FilesTest, NamesThatAreNotUtf8SurviveTheRoundTrip) {
+  const std::string folder = host("J\xfcrgen\xff");
+  fs::create_directory(folder);
+  EXPECT_EQ(folder, winapi_utf16_to_utf8(winapi_utf8_to_utf16(folder)));
+  winapi_set_host_folder(folder);
+  WCHAR module[512];
+  const DWORD length = GetModuleFileNameW(nullptr, module, 512);
+  std::u16string path(module, length);
+  path = path.substr(0, path.rfind(u'\\') + 1) + u"player_info.dat";
+  HANDLE h = CreateFileW(reinterpret_cast<LPCWSTR>(path.c_str()), GENERIC_WRITE, 0, nullptr,
+                         CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(INVALID_HANDLE_VALUE, h);
+  CloseHandle(h);
+  EXPECT_TRUE(fs::exists(folder + "/player_info.dat"));
+}
+
 }  // namespace

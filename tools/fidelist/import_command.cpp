@@ -18,8 +18,19 @@ struct import_request {
   bool force = false;  // import a file whose first line is not the header
 };
 
-int import_list(const fidelist_options& options, const std::string& list) {
+int import_list(const fidelist_options& options, const std::string& list, bool force) {
   open_home(options, true);
+  // A list that looks damaged makes the plug-in ask before it replaces the
+  // former one: --force says yes, otherwise the question is shown and no is
+  // the answer.
+  bool declined = false;
+  winapi_set_message_box_handler(
+      [&](HWND, const std::u16string& text, const std::u16string&, UINT) {
+        if (force) return IDYES;
+        std::cerr << "fidelist: " << winapi_utf16_to_utf8(text) << "\n";
+        declined = true;
+        return IDNO;
+      });
   const std::u16string chosen =
       winapi_utf8_to_utf16(winapi_to_windows_path(std::filesystem::absolute(list).string()));
   bool asked = false;
@@ -30,6 +41,11 @@ int import_list(const fidelist_options& options, const std::string& list) {
   });
   import_rating_list();
   winapi_set_file_dialog_handler(nullptr);
+  winapi_set_message_box_handler(nullptr);
+  if (declined) {
+    std::cerr << "fidelist: nothing is imported (--force imports it anyway)\n";
+    return 1;
+  }
   if (!asked) {
     std::cerr << "fidelist: the import did not ask for a file\n";
     return 1;
@@ -50,7 +66,7 @@ int import_text_list(const fidelist_options& options, const std::string& path, b
     std::cerr << "fidelist: " << message << '\n';
     return 1;
   }
-  return import_list(options, list.path);
+  return import_list(options, list.path, force);
 }
 
 }  // namespace
@@ -63,7 +79,9 @@ void add_import_commands(CLI::App& app, const fidelist_options& options,
   sub->add_option("LIST", request->list, "the rating list text file, or a zip archive holding it")
       ->required();
   sub->add_flag("--force", request->force,
-                "import even when the first line is not the rating list's column header");
+                "import even when the first line is not the rating list's column header, or "
+                "when the list looks damaged (most lines no player lines, or fewer than half "
+                "the players of the list it replaces)");
   commands.push_back({sub, [&options, request] {
                         return import_text_list(options, request->list, request->force);
                       }});

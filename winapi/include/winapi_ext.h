@@ -31,6 +31,14 @@ WINAPI_EXPORT void winapi_set_file_dialog_handler(winapi_file_dialog_handler han
 // dialog fail with FNERR_BUFFERTOOSMALL, and returns FALSE.
 WINAPI_EXPORT BOOL winapi_fill_file_name(OPENFILENAMEW* ofn, const std::u16string& windows_path);
 
+// Answers MessageBoxW as the user would: the handler gets the owner, the
+// text, the caption and the type (MB_* flags) and returns the button pressed
+// (IDYES, IDNO, ...). Without a handler a box is answered with its default
+// button (the first unless MB_DEFBUTTON2 or 3 says otherwise), as Enter does.
+using winapi_message_box_handler = std::function<int(HWND owner, const std::u16string& text,
+                                                     const std::u16string& caption, UINT type)>;
+WINAPI_EXPORT void winapi_set_message_box_handler(winapi_message_box_handler handler);
+
 // ---- the clock and timers ---------------------------------------------------
 // Timers run on a virtual clock (GetTickCount, message times) that starts at
 // 0 and never moves by itself: a program's work costs no time on it. The
@@ -56,11 +64,19 @@ WINAPI_EXPORT bool winapi_time_to_next_timer(DWORD* ms);
 using winapi_idle_handler = std::function<bool()>;
 WINAPI_EXPORT void winapi_set_idle_handler(winapi_idle_handler handler);
 
+// The last file operation that failed to write, create, flush, close or
+// rename a file, as "HOST_PATH: the system's reason" ("No space left on
+// device"); "" when none failed since the last call, which empties it. A
+// host adds it to a failure the plug-in reports in its own words.
+WINAPI_EXPORT std::string winapi_take_write_failure();
+
 // The dynamic loader's message for the last LoadLibraryW that failed ("" when
 // none failed yet), for error reports that name the cause.
 WINAPI_EXPORT std::string winapi_last_load_error();
 
-// UTF-16 <-> UTF-8, for printing and reading texts on the host's terminal.
+// UTF-16 <-> UTF-8, for printing and reading texts on the host's terminal
+// and for host paths: bytes that are not valid UTF-8 survive the round trip
+// (as lone surrogates U+DC80..U+DCFF in UTF-16).
 WINAPI_EXPORT std::string winapi_utf16_to_utf8(const std::u16string& text);
 WINAPI_EXPORT std::u16string winapi_utf8_to_utf16(const std::string& text);
 

@@ -345,6 +345,19 @@ typedef CREATESTRUCTW* LPCREATESTRUCTW;
 #define SPI_GETWORKAREA 0x0030
 
 // Cursors (LoadCursorW with a null instance).
+// MessageBoxW: buttons, icons, default button and answers.
+#define MB_OK 0x00000000L
+#define MB_OKCANCEL 0x00000001L
+#define MB_YESNOCANCEL 0x00000003L
+#define MB_YESNO 0x00000004L
+#define MB_ICONWARNING 0x00000030L
+#define MB_DEFBUTTON2 0x00000100L
+#define MB_DEFBUTTON3 0x00000200L
+#define IDOK 1
+#define IDCANCEL 2
+#define IDYES 6
+#define IDNO 7
+
 #define IDC_ARROW MAKEINTRESOURCEW(32512)
 #define IDC_IBEAM MAKEINTRESOURCEW(32513)
 #define IDC_WAIT MAKEINTRESOURCEW(32514)
@@ -449,6 +462,13 @@ static_assert(sizeof(LOGFONTA) == 60);
 #define FILE_ATTRIBUTE_ARCHIVE 0x00000020
 #define FILE_ATTRIBUTE_NORMAL 0x00000080
 #define FILE_FLAG_SEQUENTIAL_SCAN 0x08000000
+#define FILE_FLAG_BACKUP_SEMANTICS 0x02000000
+#define FILE_TYPE_UNKNOWN 0x0000
+#define FILE_TYPE_DISK 0x0001
+#define FILE_TYPE_CHAR 0x0002
+#define FILE_TYPE_PIPE 0x0003
+#define FILE_NAME_NORMALIZED 0x0
+#define VOLUME_NAME_DOS 0x0
 #define INVALID_FILE_SIZE ((DWORD)0xFFFFFFFF)
 #define INVALID_SET_FILE_POINTER ((DWORD)-1)
 #define INVALID_FILE_ATTRIBUTES ((DWORD)-1)
@@ -491,6 +511,9 @@ WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_
 WINAPI_EXPORT DWORD WINAPI SetFilePointer(HANDLE file, LONG distance, PLONG distance_high,
                                           DWORD move_method);
 WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high);
+WINAPI_EXPORT DWORD WINAPI GetFileType(HANDLE file);
+WINAPI_EXPORT DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size,
+                                                     DWORD flags);
 WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file);
 WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object);
 WINAPI_EXPORT BOOL WINAPI DeleteFileA(LPCSTR file_name);
@@ -570,6 +593,8 @@ WINAPI_EXPORT UINT WINAPI GetMenuState(HMENU menu, UINT id, UINT flags);
 
 // user32: cursor
 WINAPI_EXPORT BOOL WINAPI GetCursorPos(LPPOINT point);
+// user32: the message box (answered by a handler, see winapi_ext.h).
+WINAPI_EXPORT int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 WINAPI_EXPORT BOOL WINAPI SetCursorPos(int x, int y);
 WINAPI_EXPORT HCURSOR WINAPI LoadCursorW(HINSTANCE instance, LPCWSTR cursor_name);
 WINAPI_EXPORT HCURSOR WINAPI SetCursor(HCURSOR cursor);

@@ -29,9 +29,19 @@ bool is_low_surrogate(uint32_t u) {
   return u >= 0xDC00 && u <= 0xDFFF;
 }
 
+// A byte that is not part of valid UTF-8, kept in UTF-16 as a lone low
+// surrogate (U+DC80..U+DCFF), which no valid text holds; see utf8_to_utf16.
+WCHAR escaped_byte(unsigned char byte) {
+  return static_cast<WCHAR>(0xDC00 + byte);
+}
+bool is_escaped_byte(uint32_t unit) {
+  return unit >= 0xDC80 && unit <= 0xDCFF;
+}
+
 // Decodes UTF-8 into UTF-16. Each invalid or truncated sequence becomes one
-// U+FFFD; *invalid tells whether there was one.
-std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid) {
+// U+FFFD, or with `escape` each of its bytes its escaped_byte; *invalid
+// tells whether there was one.
+std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid, bool escape = false) {
   std::u16string out;
   out.reserve(n);
   size_t i = 0;
@@ -51,7 +61,7 @@ std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid) {
     } else if (c >= 0xF0 && c <= 0xF4) {
       extra = 3, cp = c & 0x07, min = 0x10000;
     } else {
-      out.push_back(replacement);
+      out.push_back(escape ? escaped_byte(c) : replacement);
       *invalid = true;
       ++i;
       continue;
@@ -66,7 +76,11 @@ std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid) {
       cp = (cp << 6) | (s[j] & 0x3F);
     }
     if (!ok || cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) {
-      out.push_back(replacement);
+      if (escape) {
+        for (size_t k = i; k < j && k < n; ++k) out.push_back(escaped_byte(s[k]));
+      } else {
+        out.push_back(replacement);
+      }
       *invalid = true;
       i = j;  // the offending byte, if any, starts the next sequence
       continue;
@@ -83,8 +97,9 @@ std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid) {
   return out;
 }
 
-// Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD.
-std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid) {
+// Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, or with
+// `escape` an escaped byte (see decode_utf8) the byte it stands for.
+std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid, bool escape = false) {
   std::string out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
@@ -92,6 +107,9 @@ std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid) {
     if (is_high_surrogate(cp) && i + 1 < n && is_low_surrogate(s[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
+    } else if (escape && is_escaped_byte(cp)) {
+      out.push_back(static_cast<char>(cp - 0xDC00));
+      continue;
     } else if (is_high_surrogate(cp) || is_low_surrogate(cp)) {
       cp = replacement;
       *invalid = true;
@@ -174,12 +192,13 @@ std::u16string cp1251_to_utf16(const std::string& text) {
 
 std::string utf16_to_utf8(const std::u16string& text) {
   bool invalid = false;
-  return encode_utf8(text.data(), text.size(), &invalid);
+  return encode_utf8(text.data(), text.size(), &invalid, true);
 }
 
 std::u16string utf8_to_utf16(const std::string& text) {
   bool invalid = false;
-  return decode_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &invalid);
+  return decode_utf8(reinterpret_cast<const unsigned char*>(text.data()), text.size(), &invalid,
+                     true);
 }
 
 size_t unit_length(const WCHAR* text) {

@@ -1,15 +1,18 @@
-// The open and save file dialogs. There is no screen: the handler set with
-// winapi_set_file_dialog_handler answers each dialog as the user would.
+// The open and save file dialogs and the message box. There is no screen:
+// the handlers set with winapi_set_file_dialog_handler and
+// winapi_set_message_box_handler answer each as the user would.
 #include "internal.h"
 #include "winapi_ext.h"
 
 #include <algorithm>
+#include <iterator>
 
 using namespace winapi;
 
 namespace {
 
 winapi_file_dialog_handler dialog_handler;
+winapi_message_box_handler message_box_handler;
 DWORD extended_error = 0;
 bool buffer_too_small = false;  // set by winapi_fill_file_name during a dialog
 
@@ -92,7 +95,32 @@ WINAPI_EXPORT DWORD WINAPI CommDlgExtendedError() {
   return extended_error;
 }
 
+WINAPI_EXPORT int WINAPI MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
+  std::u16string body = text != nullptr ? std::u16string(text, unit_length(text)) : u"";
+  // Windows' default caption.
+  std::u16string title =
+      caption != nullptr ? std::u16string(caption, unit_length(caption)) : u"Error";
+  if (message_box_handler) {
+    try {
+      return message_box_handler(owner, body, title, type);
+    } catch (...) {
+      return IDCANCEL;
+    }
+  }
+  static const int answers[][3] = {
+      {IDOK}, {IDOK, IDCANCEL}, {IDOK}, {IDYES, IDNO, IDCANCEL}, {IDYES, IDNO}};
+  const UINT buttons = type & 0xF;
+  if (buttons >= std::size(answers)) return IDOK;
+  const UINT chosen = (type >> 8) & 0xF;
+  const int answer = chosen < 3 ? answers[buttons][chosen] : 0;
+  return answer != 0 ? answer : answers[buttons][0];
+}
+
 }  // extern "C"
+
+WINAPI_EXPORT void winapi_set_message_box_handler(winapi_message_box_handler handler) {
+  message_box_handler = std::move(handler);
+}
 
 WINAPI_EXPORT void winapi_set_file_dialog_handler(winapi_file_dialog_handler handler) {
   dialog_handler = std::move(handler);

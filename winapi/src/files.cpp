@@ -6,8 +6,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
+#include <string>
 #include <map>
 
 namespace winapi {
@@ -55,7 +59,15 @@ struct file_record {
   int fd;
   bool can_read;
   bool can_write;
+  std::string path;  // host path, for the reason of a failed write
 };
+
+// The last write-side failure: the host path and the system's reason.
+std::string write_failure;
+
+void note_write_failure(int err, const std::string& path) {
+  write_failure = path + ": " + std::strerror(err);
+}
 
 std::map<uintptr_t, file_record> files;
 
@@ -84,8 +96,12 @@ void set_error_for(int err, const std::string& path) {
 
 int open_retrying(const char* path, int flags) {
   int fd;
-  do fd = open(path, flags | O_CLOEXEC, 0666);
+  // Without waiting: opening a pipe (FIFO) in the file system would block
+  // until its other end is opened, and Windows has no such files. The file
+  // is then used blocking, as every other.
+  do fd = open(path, flags | O_CLOEXEC | O_NONBLOCK, 0666);
   while (fd < 0 && errno == EINTR);
+  if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   return fd;
 }
 
@@ -135,6 +151,8 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
       return INVALID_HANDLE_VALUE;
   }
   if (fd < 0) {
+    if (can_write || disposition == CREATE_NEW || disposition == CREATE_ALWAYS)
+      note_write_failure(errno, path);
     set_error_for(errno, path);
     return INVALID_HANDLE_VALUE;
   }
@@ -146,7 +164,7 @@ HANDLE create_file(const std::string& path, DWORD access, DWORD disposition) {
     return INVALID_HANDLE_VALUE;
   }
   uintptr_t handle = new_handle_value();
-  files[handle] = file_record{fd, can_read, can_write};
+  files[handle] = file_record{fd, can_read, can_write, path};
   bool reports_existing = disposition == CREATE_ALWAYS || disposition == OPEN_ALWAYS;
   SetLastError(reports_existing && existed ? ERROR_ALREADY_EXISTS : ERROR_SUCCESS);
   return reinterpret_cast<HANDLE>(handle);
@@ -201,6 +219,7 @@ BOOL move_file(const std::string& from, const std::string& to, DWORD flags) {
     }
   }
   if (rc != 0) {
+    note_write_failure(errno, to);
     set_error_for(errno, to);
     return FALSE;
   }
@@ -300,6 +319,7 @@ WINAPI_EXPORT BOOL WINAPI WriteFile(HANDLE file, LPCVOID buffer, DWORD bytes_to_
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // A short write is a failure: a full disk is ERROR_DISK_FULL.
+      note_write_failure(n == 0 ? ENOSPC : errno, f->path);
       if (bytes_written != nullptr) *bytes_written = done;
       SetLastError(n == 0 ? ERROR_DISK_FULL : error_from_errno(errno));
       return FALSE;
@@ -376,6 +396,48 @@ WINAPI_EXPORT DWORD WINAPI GetFileSize(HANDLE file, LPDWORD size_high) {
   return static_cast<DWORD>(size & 0xFFFFFFFF);
 }
 
+WINAPI_EXPORT DWORD WINAPI GetFileType(HANDLE file) {
+  file_record* f = find_file(file);
+  if (f == nullptr) return FILE_TYPE_UNKNOWN;
+  struct stat st;
+  if (fstat(f->fd, &st) != 0) {
+    SetLastError(error_from_errno(errno));
+    return FILE_TYPE_UNKNOWN;
+  }
+  SetLastError(ERROR_SUCCESS);
+  if (S_ISREG(st.st_mode)) return FILE_TYPE_DISK;
+  if (S_ISCHR(st.st_mode)) return FILE_TYPE_CHAR;
+  if (S_ISFIFO(st.st_mode) || S_ISSOCK(st.st_mode)) return FILE_TYPE_PIPE;
+  // A block device is no file a program should read or replace as one.
+  return FILE_TYPE_UNKNOWN;
+}
+
+WINAPI_EXPORT DWORD WINAPI GetFinalPathNameByHandleW(HANDLE file, LPWSTR path, DWORD size,
+                                                     DWORD flags) {
+  (void)flags;
+  file_record* f = find_file(file);
+  if (f == nullptr) return 0;
+  // The kernel knows the path the open file has now, links resolved.
+  char target[PATH_MAX];
+  std::string link = "/proc/self/fd/" + std::to_string(f->fd);
+  ssize_t n = readlink(link.c_str(), target, sizeof target - 1);
+  if (n <= 0) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return 0;
+  }
+  target[n] = 0;
+  // As Windows reports it with VOLUME_NAME_DOS: "\\?\" and the drive path.
+  std::u16string text = utf8_to_utf16("\\\\?\\" + to_windows_path(target));
+  if (text.size() + 1 > size) {
+    SetLastError(ERROR_INSUFFICIENT_BUFFER);
+    return static_cast<DWORD>(text.size() + 1);
+  }
+  std::copy(text.begin(), text.end(), path);
+  path[text.size()] = 0;
+  SetLastError(ERROR_SUCCESS);
+  return static_cast<DWORD>(text.size());
+}
+
 WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file) {
   file_record* f = find_file(file);
   if (f == nullptr) return FALSE;
@@ -384,6 +446,7 @@ WINAPI_EXPORT BOOL WINAPI FlushFileBuffers(HANDLE file) {
     return FALSE;
   }
   if (fsync(f->fd) != 0) {
+    note_write_failure(errno, f->path);
     SetLastError(error_from_errno(errno));
     return FALSE;
   }
@@ -394,10 +457,12 @@ WINAPI_EXPORT BOOL WINAPI CloseHandle(HANDLE object) {
   file_record* f = find_file(object);
   if (f == nullptr) return FALSE;
   int fd = f->fd;
+  const std::string path = std::move(f->path);
   files.erase(reinterpret_cast<uintptr_t>(object));
   // A write the system deferred can still fail here (e.g. on a network file
   // system); report it rather than lose it silently.
   if (close(fd) != 0 && errno != EINTR) {
+    note_write_failure(errno, path);
     SetLastError(error_from_errno(errno));
     return FALSE;
   }
@@ -460,6 +525,7 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
   }
   std::string host = ansi_to_host_path(path);
   if (mkdir(host.c_str(), 0777) != 0) {
+    if (errno != EEXIST) note_write_failure(errno, host);
     // A missing parent folder is ERROR_PATH_NOT_FOUND here.
     SetLastError(errno == ENOENT ? ERROR_PATH_NOT_FOUND : error_from_errno(errno));
     return FALSE;
@@ -468,3 +534,9 @@ WINAPI_EXPORT BOOL WINAPI CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES se
 }
 
 }  // extern "C"
+
+WINAPI_EXPORT std::string winapi_take_write_failure() {
+  std::string reason;
+  reason.swap(write_failure);
+  return reason;
+}

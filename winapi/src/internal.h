@@ -21,7 +21,10 @@ WCHAR cp1251_to_unit(unsigned char byte);
 // UTF-16 unit -> Windows-1251 byte; false when the unit has no byte.
 bool unit_to_cp1251(WCHAR unit, unsigned char* byte);
 std::u16string cp1251_to_utf16(const std::string& text);
-// Lenient conversions: bad sequences become U+FFFD.
+// UTF-16 <-> UTF-8 for host paths and texts: a byte that is not valid UTF-8
+// (a file name in another encoding, "J\xfcrgen") is kept as a lone low
+// surrogate U+DC80..U+DCFF and written back as that byte, so every host path
+// survives the trip through a Windows path unchanged.
 std::string utf16_to_utf8(const std::u16string& text);
 std::u16string utf8_to_utf16(const std::string& text);
 // Length of a zero-terminated UTF-16 text.

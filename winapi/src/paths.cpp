@@ -10,6 +10,8 @@ std::string to_host_path(const std::string& windows_path) {
   std::string p = windows_path;
   for (char& c : p)
     if (c == '\\') c = '/';
+  // "\\?\" only tells Windows not to parse the rest; the rest is the path.
+  if (p.starts_with("//?/")) p.erase(0, 4);
   // Any drive letter names the root of the host file system; "Z:a" (relative
   // to the drive's current folder) is taken relative to the working directory.
   if (p.size() >= 2 && p[1] == ':' &&

@@ -684,6 +684,64 @@ TEST_F(Cli, SettingsArePrintedAsTheWindowShowsThemAndChangedThroughItsBoxes) {
   EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\0\0\1\1\0\0\0\0\1", 9));
 }
 
+// A save the plug-in cannot make (it says nothing of it) is found out by the
+// command, which says so and fails.
+TEST_F(Cli, ASettingsSaveThatFailsIsReported) {
+  fs::create_directories(home_ / "player_info.dat");  // a folder in the file's place
+  run_result r = run("settings save_title=1");
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("the settings were not saved: " + (home_ / "player_info.dat").string() +
+                       " is a folder"),
+            std::string::npos)
+      << r.err;
+}
+
+// The plug-in's own words for a failed save ("Возможно, диск защищён от
+// записи") are kept; the system's reason comes beside them. The disk fills
+// up after 4 KB (a file size limit fails writes as a full disk does).
+TEST_F(Cli, AFullDiskIsReportedWithTheSystemsReason) {
+  fs::path sample = fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt";
+  std::string command = "trap '' XFSZ; ulimit -f 8; '" + host_.string() + "' --home '" +
+                        home_.string() + "' import '" + sample.string() + "' >'" +
+                        (dir_ / "stdout").string() + "' 2>'" + (dir_ / "stderr").string() + "'";
+  fs::path script = write("full_disk.sh", command + "\n");
+  EXPECT_NE(std::system(("bash " + q(script)).c_str()), 0);
+  const std::string out = slurp(dir_ / "stdout"), err = slurp(dir_ / "stderr");
+  EXPECT_NE(out.find("Возможно, диск защищён от записи."), std::string::npos) << out;
+  EXPECT_NE(
+      err.find("the system's reason: " + (home_ / "plugins" / "players.dat").string() + ".new-"),
+      std::string::npos)
+      << err;
+  EXPECT_NE(err.find(": File too large"), std::string::npos) << err;
+  EXPECT_FALSE(fs::exists(home_ / "plugins" / "players.dat"));
+}
+
+TEST_F(Cli, MistakenArgumentsAreNamedPlainly) {
+  fs::path games = write("g.pgn", "[White \"A\"]\n[Black \"B\"]\n\n1. e4 *\n");
+  const std::string download = " download " + q(games) + " --game 0 --white";
+  const struct {
+    std::string args;
+    std::string said;
+  } cases[] = {
+      {"import " + q(dir_), dir_.string() + ": is a folder, not a rating list"},
+      {"import /dev/null", "/dev/null: not a regular file (a device or a pipe)"},
+      {"--site http://user:secret@127.0.0.1:9" + download, "it holds a user name or password"},
+      {"--site http://127.0.0.1:9/games" + download, "it holds a path"},
+      {"--site 'http://127.0.0.1:9?x=1'" + download, "it holds a query"},
+      {"--site ftp://127.0.0.1:9" + download, "only http and https"},
+      {"tag " + q(games) + " --game 0 --white --choose -1",
+       "--choose: Value -1 not in range 0 to 9999"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args);
+    run_result r = run(c.args);
+    EXPECT_NE(r.code, 0);
+    EXPECT_NE(r.err.find(c.said), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("secret"), std::string::npos) << r.err;
+    EXPECT_LT(r.err.size(), 400u) << r.err;
+  }
+}
+
 // A zip archive holding `members` (name, content), made with libzip.
 void make_zip(const fs::path& path,
               const std::vector<std::pair<std::string, std::string>>& members) {
@@ -755,7 +813,7 @@ TEST_F(Cli, ImportOfTheListOrOfItsZipWritesThePlayersDatFidelistWrites) {
 // local_site.h); Black is anonymous.
 fs::path site_games(const fs::path& dir) {
   std::string text;
-  for (const char* id : {"1", "2", "3", "404", "500"})
+  for (const char* id : {"1", "2", "3", "404", "500", "6", "7", "8"})
     text += std::string("[White \"Ivanova ") + id + "\"]\n[Black \"Anonymous\"]\n[WhiteFIDE \"" +
             id + "\"]\n\n1. e4 *\n\n";
   fs::path path = dir / "site.pgn";
@@ -775,30 +833,35 @@ TEST_F(Cli, PageIsTheSitesAddressForTheIdentifierAndAnAnonymousSideHasNone) {
       << r.out;
 }
 
-TEST_F(Cli, DownloadsAreSavedUpToTheirFirstNulAndFailuresSaveNothing) {
+TEST_F(Cli, DownloadsAreSavedWholeAndFailuresSaveNothing) {
   ASSERT_NE(local_site(), "");
   fs::path games = site_games(dir_);
   std::string site = "--site " + local_site() + " ";
   std::string body = download_body();
   const struct {
     const char* game;
-    std::string saved;  // empty with `error`: no file
+    std::string saved;  // empty with `error`: the former file stays
     const char* error;
   } cases[] = {
-      {"0", body.substr(0, body.find('\0')), nullptr},
-      {"1", "", nullptr},                               // empty download: empty file
-      {"2", body.substr(0, body.find('\0')), nullptr},  // redirected
+      {"0", body, nullptr},
+      {"2", body, nullptr},  // redirected
       {"3", "", "returned error: 404"},
       {"4", "", "returned error: 500"},
+      // Less than the server sent, or nothing: a good file is not replaced.
+      {"1", "", "(HTTP 200) is empty; nothing is saved"},
+      {"5", "", "holds a NUL byte at byte 66 of 80 (PGN text has none); nothing is saved"},
+      {"6", "", "(HTTP 204) is empty"},
+      {"7", "", "a redirect (HTTP 302) without a Location"},
   };
   for (const auto& c : cases) {
     fs::path out = dir_ / (std::string("out") + c.game + ".pgn");
+    if (c.error) std::ofstream(out, std::ios::binary) << "good games\n";
     run_result r =
         run(site + "download " + q(games) + " --game " + c.game + " --white -o " + q(out));
     if (c.error) {
       EXPECT_EQ(r.code, 1) << c.game;
       EXPECT_NE(r.err.find(c.error), std::string::npos) << c.game << ": " << r.err;
-      EXPECT_FALSE(fs::exists(out)) << c.game;
+      EXPECT_EQ(slurp(out), "good games\n") << c.game;
       continue;
     }
     EXPECT_EQ(r.code, 0) << c.game << ": " << r.err;
@@ -809,7 +872,7 @@ TEST_F(Cli, DownloadsAreSavedUpToTheirFirstNulAndFailuresSaveNothing) {
   // Without -o: Save on the name the plug-in suggests, in the host folder.
   run_result r = run(site + "download " + q(games) + " --game 0 --white");
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_EQ(slurp(home_ / "Ivanova 1.pgn"), body.substr(0, body.find('\0')));
+  EXPECT_EQ(slurp(home_ / "Ivanova 1.pgn"), body);
 
   // A target that cannot be written.
   fs::path locked = dir_ / "locked";
@@ -851,17 +914,17 @@ TEST_F(Cli, AScriptDownloadsWithItsOwnAnswersAndACancelledDialogSavesNothing) {
                               "choose Скачать все партии Ivanova 404\n"
                               "wait download\n"
                               "expect download failed 404\n"
-                              "game 1\n"
+                              "game 2\n"
                               "rclick\n"
-                              "answer save empty.pgn\n"
-                              "choose Скачать все партии Ivanova 2\n"
+                              "answer save redirected.pgn\n"
+                              "choose Скачать все партии Ivanova 3\n"
                               "wait download\n"
                               "expect download " +
-                              url + "2\n");
+                              url + "3\n");
   run_result r = run("--site " + local_site() + " script " + q(script));
   ASSERT_EQ(r.code, 0) << r.err;
-  EXPECT_TRUE(fs::exists(dir_ / "empty.pgn"));
-  EXPECT_EQ(slurp(dir_ / "empty.pgn"), "");
+  EXPECT_TRUE(fs::exists(dir_ / "redirected.pgn"));
+  EXPECT_EQ(slurp(dir_ / "redirected.pgn"), download_body());
   std::vector<std::string> files;
   for (const auto& entry : fs::directory_iterator(dir_))
     if (entry.path().extension() == ".pgn") files.push_back(entry.path().filename());

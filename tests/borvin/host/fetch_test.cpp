@@ -2,7 +2,12 @@
 // receiver, and which failures are reported instead.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <unistd.h>
+
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "host/fetch.h"
 #include "host/mainwin.h"
@@ -61,9 +66,7 @@ TEST_F(Fetch, TheBodyReachesTheReceiverNulTerminated) {
     const char* id;
     std::string body;  // as the receiver reads it, up to the first NUL
   } cases[] = {
-      {"1", download_body().substr(0, download_body().find('\0'))},
-      {"2", ""},                                                     // empty
-      {"3", download_body().substr(0, download_body().find('\0'))},  // redirected
+      {"1", download_body()}, {"3", download_body()},  // redirected
   };
   for (const auto& c : cases) {
     received.clear();
@@ -72,7 +75,7 @@ TEST_F(Fetch, TheBodyReachesTheReceiverNulTerminated) {
     ASSERT_EQ(1u, received.size()) << c.id;
     EXPECT_EQ(c.body, received[0]) << c.id;
   }
-  EXPECT_EQ(download_body().size(), fetch("1").bytes) << "the whole body, NUL included, arrived";
+  EXPECT_EQ(download_body().size(), fetch("1").bytes) << "the whole body arrived";
 }
 
 TEST_F(Fetch, FailuresAreReportedAndTheReceiverIsNotCalled) {
@@ -84,12 +87,36 @@ TEST_F(Fetch, FailuresAreReportedAndTheReceiverIsNotCalled) {
       {"500", "500"},
       {"4", "redirect"},                // more redirects than the limit
       {"5", "larger than 1000 bytes"},  // over the size limit
+      // Answers the receiver could not take whole: it would save less.
+      {"2", "(HTTP 200) is empty"},
+      {"7", "(HTTP 204) is empty"},
+      {"8", "a redirect (HTTP 302) without a Location"},
+      {"6", "a NUL byte at byte 66 of 80"},
   };
   for (const auto& c : cases) {
     download_result r = fetch(c.id);
     EXPECT_FALSE(r.ok) << c.id;
     EXPECT_NE(std::string::npos, r.error.find(c.cause)) << c.id << ": " << r.error;
   }
+  EXPECT_TRUE(received.empty());
+}
+
+TEST_F(Fetch, ASilentServerIsGivenUpAndCtrlCCancelsAtOnce) {
+  set_fetch_limits({5, 20, 3, 1000, 1});  // given up after 1 s without data
+  download_result r = fetch("9");
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(std::string::npos, r.error.find("given up after 1 s without data")) << r.error;
+  // With 30 s to wait, Ctrl-C a second into it: the fetch ends as cancelled
+  // (had it run on, it would have ended as given up, or with the body).
+  set_fetch_limits({5, 20, 3, 1000, 30});
+  std::thread ctrl_c([] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(getpid(), SIGINT);
+  });
+  r = fetch("9");
+  ctrl_c.join();
+  EXPECT_FALSE(r.ok);
+  EXPECT_NE(std::string::npos, r.error.find("cancelled")) << r.error;
   EXPECT_TRUE(received.empty());
 }
 
@@ -101,6 +128,8 @@ TEST_F(Fetch, OnlyWebAddressesAreFetchedAndAnUnknownReceiverGetsNothing) {
   wait_for_downloads();
   std::vector<download_result> results = take_download_results();
   ASSERT_EQ(2u, results.size());
+  // In the order they ended, which the two threads decide.
+  if (results[0].url == url) std::swap(results[0], results[1]);
   EXPECT_FALSE(results[0].ok);
   EXPECT_FALSE(results[1].ok);
   EXPECT_NE(std::string::npos, results[1].error.find("no receiver 77")) << results[1].error;

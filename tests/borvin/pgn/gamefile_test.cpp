@@ -295,6 +295,95 @@ TEST_F(GameFile, SourceChangedSinceOpeningIsNotSaved) {
   EXPECT_TRUE(temporaries().empty());
 }
 
+// A target that is a device, a pipe or a folder stays what it is, and a
+// write-protected one is replaced only when asked to.
+TEST_F(GameFile, TargetsThatMustNotBeReplacedAreRefused) {
+  const std::string text = "[Event \"a\"]\n\n1. e4 *\n\n";
+  if (!open(text)) return;
+  ASSERT_TRUE(set_tag(table_, 0, "White", "Orlov"));
+  const std::string fifo = path("fifo.pgn");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(path("folder.pgn"));
+  const std::string locked = write("locked.pgn", "old games\n");
+  fs::permissions(locked, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+  // A character device of our own is not to be had without root: /dev/null
+  // is taken, and as root it is the very file that must survive.
+  struct refused_case {
+    std::string target;
+    const char* message_part;
+  };
+  const refused_case cases[] = {
+      {"/dev/null", "not a regular file"},
+      {fifo, "not a regular file"},
+      {path("folder.pgn"), "is a folder"},
+      {locked, "is write-protected"},
+  };
+  for (const refused_case& c : cases) {
+    SCOPED_TRACE(c.target);
+    std::string message;
+    EXPECT_FALSE(write_games_file(table_, file_, c.target, message));
+    EXPECT_EQ(message.rfind(c.target + ": ", 0), 0u) << message;
+    EXPECT_NE(message.find(c.message_part), std::string::npos) << message;
+  }
+  struct stat st;
+  ASSERT_EQ(::stat("/dev/null", &st), 0);
+  EXPECT_TRUE(S_ISCHR(st.st_mode));
+  EXPECT_TRUE(fs::is_fifo(fifo));
+  EXPECT_EQ(slurp(locked), "old games\n");
+  EXPECT_TRUE(temporaries().empty());
+
+  gamefile_replace_protected = true;  // --force
+  std::string message;
+  EXPECT_TRUE(write_games_file(table_, file_, locked, message)) << message;
+  gamefile_replace_protected = false;
+  EXPECT_EQ(slurp(locked), "[Event \"a\"]\n[White \"Orlov\"]\n\n1. e4 *\n\n");
+  EXPECT_EQ(fs::status(locked).permissions() & fs::perms::owner_write, fs::perms::none);
+}
+
+// Another program writing the source while it is saved: an appended game or
+// an edit in place. The save would lose it, so it replaces nothing.
+TEST_F(GameFile, ASourceWrittenDuringTheSaveIsNotLost) {
+  const std::string text = "[Event \"a\"]\n\n1. e4 *\n\n[Event \"b\"]\n\n1. d4 *\n\n";
+  struct race_case {
+    const char* what;
+    void (*change)(const std::string& source);
+  };
+  const race_case cases[] = {
+      {"a game appended",
+       [](const std::string& source) {
+         std::ofstream(source, std::ios::binary | std::ios::app) << "[Event \"c\"]\n\n1. c4 *\n\n";
+       }},
+      {"an edit in place, same size",
+       [](const std::string& source) {
+         std::fstream f(source, std::ios::binary | std::ios::in | std::ios::out);
+         f.seekp(-5, std::ios::end);
+         f << "1-0\n\n";
+       }},
+  };
+  for (const race_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (!open(text)) return;
+    const std::string in = path("in.pgn");
+    const auto opened_time = fs::last_write_time(in);
+    ASSERT_TRUE(set_tag(table_, 0, "White", "Orlov"));
+    static void (*change)(const std::string&);
+    change = c.change;
+    static fs::file_time_type keep_time;
+    keep_time = opened_time;
+    gamefile_after_copy = [](const std::string& source) {
+      change(source);
+      fs::last_write_time(source, keep_time);  // a clock too coarse to tell
+    };
+    std::string message;
+    const bool saved = write_games_file(table_, file_, in, message);
+    gamefile_after_copy = nullptr;
+    EXPECT_FALSE(saved);
+    EXPECT_NE(message.find("changed while it was being saved"), std::string::npos) << message;
+    EXPECT_NE(slurp(in), text);  // what the other program wrote is there
+    EXPECT_TRUE(temporaries().empty());
+  }
+}
+
 // A link is saved through: the file it leads to is replaced, the link stays.
 TEST_F(GameFile, SavingThroughASymbolicLinkReplacesItsTarget) {
   const std::string text = "[Event \"a\"]\n\n1. e4 *\n\n";

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "pgn/games.h"
+#include "pgn/textcode.h"
 
 namespace {
 
@@ -152,3 +153,30 @@ TEST(GameTableStrings, Utf8ValuesAreShownInWindows1251) {
 }
 
 }  // namespace
+
+// A game of many tags: what loading it keeps besides the tags themselves
+// (its caches of strings) stays a small multiple of the tag section.
+TEST(GameTableSize, ManyTagsCostAFewTimesTheirBytes) {
+  std::string text;
+  for (int i = 0; i < 20000; ++i)
+    text += "[Tag" + std::to_string(i) + " \"v" + std::to_string(i % 97) + "\"]\n";
+  text += "\n1. e4 *\n";
+  pgn_file file;
+  pgn_error error;
+  ASSERT_TRUE(parse_pgn(text, file, error)) << error.message;
+  ASSERT_EQ(file.games.size(), 1u);
+  gametable table;
+  begin_loading(table);
+  std::vector<pgn_tag_view> views;
+  for (const pgn_tag& tag : file.games[0].tags)
+    views.push_back({tag.name, tag.value, is_ascii(tag.value)});
+  add_game(table, {views, file.games[0].offset, file.games[0].tags_end, file.games[0].line});
+  const game_loading& l = table.loading;
+  const size_t caches =
+      (l.by_place.capacity() + l.shared.capacity()) * sizeof(game_loading::entry) +
+      l.last_names.capacity() * sizeof(char*);
+  EXPECT_LT(caches, 16 * text.size()) << caches << " bytes for " << text.size();
+  finish_loading(table, text_encoding::cp1251, "\n");
+  EXPECT_EQ(tag_value(table, 0, "Tag19999"), "v" + std::to_string(19999 % 97));
+  clear_games(table);
+}

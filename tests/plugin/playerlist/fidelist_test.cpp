@@ -301,6 +301,33 @@ TEST_F(PlayersFile, AWriteThatFailsLeavesTheFormerFile) {
   EXPECT_EQ(folder_names(dir), std::vector<std::string>{"players.dat"});
 }
 
+TEST_F(PlayersFile, AFileLargerThanTheFormatDescribesIsNotRead) {
+  // Two players, then a hole up to 4 GiB past them (a sparse file): read
+  // modulo 4 GiB its size would be that of the two players.
+  write_host_file(host_path, TWO_PLAYERS);
+  std::filesystem::resize_file(host_path, (uint64_t{1} << 32) + TWO_PLAYERS.size());
+  fideitems = {player(1, "Old, Player")};
+  load_players(path);
+  EXPECT_TRUE(fideitems.empty());
+  EXPECT_EQ(stored_player_count(winapi_utf8_to_utf16(path)), 0u);
+  write_host_file(host_path, TWO_PLAYERS);
+  EXPECT_EQ(stored_player_count(winapi_utf8_to_utf16(path)), 2u);
+}
+
+TEST_F(PlayersFile, SavingThroughASymbolicLinkReplacesItsTarget) {
+  std::filesystem::create_directory(dir.path("real"));
+  const std::string real = dir.path("real/players.dat");
+  write_host_file(real, TWO_PLAYERS);
+  std::filesystem::create_symlink(real, host_path);
+  fideitems = {player(1, "New, Player")};
+  ASSERT_TRUE(save_players(path));
+  EXPECT_TRUE(std::filesystem::is_symlink(host_path));
+  fideitems.clear();
+  load_players(winapi_to_windows_path(real));
+  expect_list({player(1, "New, Player")});
+  EXPECT_EQ(folder_names(dir), (std::vector<std::string>{"players.dat", "real"}));
+}
+
 TEST(FindByFideId, FindsTheFirstRecordAndItsPosition) {
   player_list_scope scope;
   fideitems = {player(10, "First, Ten", 2000), player(20, "Only, Twenty"),

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 #include <winapi_ext.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -378,15 +380,26 @@ struct Import : ::testing::Test {
     bool name_empty;
   };
   std::vector<seen_dialog> dialogs;
+  // The texts of the message boxes asked, and the button each gets.
+  std::vector<std::string> questions;
+  int box_answer = IDNO;
 
   void SetUp() override {
     winapi_set_host_folder(dir.root.string());
     std::filesystem::create_directory(dir.path("plugins"));
     bind_start_services(fake_host::resolve);
     bind_other_services(fake_host::resolve);
+    winapi_set_message_box_handler(
+        [this](HWND, const std::u16string& text, const std::u16string& caption, UINT type) {
+          EXPECT_EQ(utf8(caption), "Новый список FIDE");
+          EXPECT_EQ(type, UINT(MB_YESNO | MB_ICONWARNING | MB_DEFBUTTON2));
+          questions.push_back(utf8(text));
+          return box_answer;
+        });
   }
   void TearDown() override {
     winapi_set_file_dialog_handler(nullptr);
+    winapi_set_message_box_handler(nullptr);
     unbind_services();
   }
   // The user picks `host_path` (empty: cancels).
@@ -493,7 +506,9 @@ TEST_F(Import, ASmallerListReplacesALargerOneCompletely) {
   write_text(list_host_path, join({HEADER, player_line("1", "Small, One", "", "", "", "", ""),
                                    player_line("2", "Small, Two", "", "", "", "", "")},
                                   "\n", true));
+  box_answer = IDYES;  // far fewer players: the user is asked, and says yes
   import_rating_list();
+  EXPECT_EQ(questions.size(), 1u);
   EXPECT_EQ(names(), (std::vector<std::string>{"Small, One", "Small, Two"}));
   EXPECT_EQ(dat().size(), 4u + 2 * (12 + 10));
 }
@@ -575,6 +590,93 @@ TEST_F(Import, AWriteProtectedFolderIsReportedAndKeepsPlayersDat) {
       ::testing::ExitedWithCode(0), "");
   std::filesystem::permissions(dir.path("plugins"), std::filesystem::perms::owner_write,
                                std::filesystem::perm_options::add);
+}
+
+TEST_F(Import, ADamagedListReplacesTheListOnlyWhenTheUserSaysSo) {
+  auto players = [](int from, int count) {
+    std::vector<std::string> lines;
+    for (int i = from; i < from + count; ++i)
+      lines.push_back(player_line(std::to_string(i), "Player, No" + std::to_string(i), "", "", "",
+                                  std::to_string(2000 + i), ""));
+    return lines;
+  };
+  auto list = [](std::vector<std::string> body, const std::vector<std::string>& more = {}) {
+    body.insert(body.begin(), HEADER);
+    body.insert(body.end(), more.begin(), more.end());
+    return join(body, "\n", true);
+  };
+  const std::string junk(150, 'x');
+  struct damage_case {
+    const char* what;
+    int former;  // players of the list in players.dat
+    std::string text;
+    std::string question;  // "": not asked
+    size_t players;        // players of the list
+  };
+  const std::string file = winapi_to_windows_path(list_host_path);
+  const damage_case cases[] = {
+      {"most lines are not player lines", 0, list(players(1, 2), {junk, junk, junk, "\x01"}),
+       "В файле " + file +
+           " игроков: 2, а строк: 6. Большая часть строк — не строки игроков. Файл, похоже, "
+           "повреждён. Всё равно заменить им список игроков?",
+       2},
+      {"far fewer players than the list it replaces", 10, list(players(1, 4)),
+       "В файле " + file +
+           " игроков: 4, а в нынешнем списке: 10. Файл, похоже, повреждён. Всё равно заменить им "
+           "список игроков?",
+       4},
+      {"half the players and some skipped lines", 10, list(players(1, 5), {junk, junk}), "", 5},
+  };
+  answer(list_host_path);
+  for (const damage_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // The former list, in players.dat only.
+    box_answer = IDYES;
+    write_text(list_host_path, list(players(100, c.former)));
+    std::filesystem::remove(dat_host_path);
+    if (c.former > 0) import_rating_list();
+    fideitems.clear();
+    const auto before = dat();
+    write_text(list_host_path, c.text);
+    for (int answer_given : {IDNO, IDYES}) {
+      questions.clear();
+      box_answer = answer_given;
+      import_rating_list();
+      EXPECT_TRUE(fake.message_windows.empty());
+      if (c.question.empty()) {
+        EXPECT_TRUE(questions.empty());
+        EXPECT_EQ(fideitems.size(), c.players);
+        break;
+      }
+      ASSERT_EQ(questions.size(), 1u);
+      EXPECT_EQ(questions[0], c.question);
+      if (answer_given == IDNO) {
+        EXPECT_TRUE(fideitems.empty());
+        EXPECT_EQ(dat(), before);
+      } else {
+        EXPECT_EQ(fideitems.size(), c.players);
+        EXPECT_NE(dat(), before);
+      }
+    }
+  }
+}
+
+TEST_F(Import, ADeviceOrAPipeIsRefusedUnread) {
+  write_host_file(dat_host_path, {0, 0, 0, 1, 0, 0, 0, 5, 1, 'A', 0, 0, 2, 6, 0, 0, 0});
+  const auto before = dat();
+  const std::string fifo = dir.path("players_list_pipe.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {std::string("/dev/zero"), fifo}) {
+    SCOPED_TRACE(path);
+    fake.message_windows.clear();
+    answer(path);
+    import_rating_list();  // returns at once: nothing is read
+    EXPECT_EQ(dat(), before);
+    ASSERT_EQ(fake.message_windows.size(), 1u);
+    EXPECT_EQ(utf8(fake.message_windows[0].title), "Список FIDE не загружен");
+    EXPECT_EQ(utf8(fake.message_windows[0].lines[0]),
+              winapi_to_windows_path(path) + " — не файл, а устройство или канал");
+  }
 }
 
 TEST(RatingListHeader, TheColumnNamesMustStandAtTheirColumns) {

@@ -14,6 +14,7 @@
 #include "host/hostapi.h"
 #include "shell/player_info.h"
 #include "support/bound_host.h"
+#include "support/file_limits.h"
 #include "support/fake_host.h"
 #include "support/players.h"
 #include "support/scratch_dir.h"
@@ -273,7 +274,7 @@ TEST_F(PlayerSiteTest, AFileThatCannotBeWrittenIsReported) {
   const failure_case cases[] = {
       {"a folder that does not exist", home.path("missing") + "/games.pgn"},
       {"a folder in the file's place", home.path("folder.pgn")},
-      {"a full disk: created, but the write fails", "/dev/full"},
+      {"a device in the file's place (/dev/full)", "/dev/full"},
   };
   for (const failure_case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -284,6 +285,69 @@ TEST_F(PlayerSiteTest, AFileThatCannotBeWrittenIsReported) {
               (std::vector<std::string>{"Партии не сохранены|1|Не получилось сохранить партии. "
                                         "Возможно, диск защищён от записи."}));
   }
+}
+
+TEST(SafeFileName, NamesFromGamesStayOneFileInTheFolder) {
+  const std::pair<std::u16string, std::u16string> cases[] = {
+      {u"Ivanova, Olga", u"Ivanova, Olga"},
+      {u"../../victim", u"_.._victim"},
+      {u"..\\..\\victim", u"_.._victim"},
+      {u"C:\\Windows\\x", u"C__Windows_x"},
+      {u"x:y", u"x_y"},
+      {u"sub/inner", u"sub_inner"},
+      {u"Name?*<>\\|\"", u"Name_______"},
+      {u"tab\there", u"tab_here"},
+      {u" .hidden. ", u"hidden"},
+      {u"...", u"games"},
+      {u"CON", u"CON_"},
+      {u"con.txt", u"con_.txt"},
+      {u"Lpt9", u"Lpt9_"},
+      {u"COM0", u"COM0"},
+      {u"Console", u"Console"},
+      {u"Иванова, Ольга", u"Иванова, Ольга"},
+  };
+  for (const auto& [name, safe] : cases) {
+    SCOPED_TRACE(utf8(name));
+    EXPECT_EQ(utf8(safe_file_name(name)), utf8(safe));
+  }
+}
+
+TEST_F(PlayerSiteTest, ANameThatLeadsOutOfTheFolderIsProposedSafely) {
+  game("../../victim", "CON", {{"WhiteFIDE", "1"}, {"BlackFIDE", "2"}});
+  run(WHITE_DOWNLOAD);
+  fake.receiver("");
+  run(BLACK_DOWNLOAD);
+  fake.receiver("");
+  ASSERT_EQ(dialogs.size(), 2u);
+  EXPECT_EQ(utf8(dialogs[0].file), "_.._victim.pgn");
+  EXPECT_EQ(utf8(dialogs[1].file), "CON_.pgn");
+}
+
+TEST_F(PlayerSiteTest, AFullDiskOrALinkKeepsTheFormerFileWhole) {
+  game("Carlsen, Magnus", "X", {{"WhiteFIDE", "1503014"}});
+  run(WHITE_DOWNLOAD);
+  const bytes former(4000, 'o');
+  answer = home.path("games.pgn");
+  write_host_file(*answer, former);
+  const std::string games(50000, 'g');
+  {
+    full_disk_scope full(10000);  // the disk fills up after 10,000 bytes
+    fake.receiver(games.c_str());
+  }
+  EXPECT_EQ(read_host_file(*answer), former);
+  EXPECT_EQ(messages().size(), 1u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(home.root),
+                          std::filesystem::directory_iterator()),
+            1);  // no temporary left
+
+  // Through a symbolic link the file behind it gets the games.
+  std::filesystem::create_directory(home.path("real"));
+  std::filesystem::rename(*answer, home.path("real/games.pgn"));
+  std::filesystem::create_symlink(home.path("real/games.pgn"), *answer);
+  fake.receiver("1. e4 *");
+  EXPECT_TRUE(std::filesystem::is_symlink(*answer));
+  EXPECT_EQ(read_host_file(home.path("real/games.pgn")),
+            (bytes{'1', '.', ' ', 'e', '4', ' ', '*'}));
 }
 
 }  // namespace

@@ -136,4 +136,28 @@ TEST_F(SettingsTest, ASaveThatCannotCompleteKeepsTheFormerFile) {
   EXPECT_TRUE(tplsettings.save_sex);
 }
 
+TEST_F(SettingsTest, HostFoldersThatNeedNoConversionOrDefyIt) {
+  // A symbolic link: the file behind it gets the settings, the link stays.
+  std::filesystem::create_directory(home.path("real"));
+  const std::string real = home.path("real/player_info.dat");
+  write_host_file(real, bytes(9, 0));
+  std::filesystem::create_symlink(real, file);
+  tplsettings.save_sex = true;
+  save_settings();
+  EXPECT_TRUE(std::filesystem::is_symlink(file));
+  EXPECT_EQ(read_host_file(real), (bytes{0, 1, 1, 1, 0, 0, 0, 0, 0}));
+
+  // A folder whose name is not UTF-8 (Latin-1 "J\xfcrgen").
+  const std::filesystem::path folder = home.root / "J\xfcrgen";
+  std::filesystem::create_directory(folder);
+  winapi_set_host_folder(folder.string());
+  tplsettings.save_title = true;
+  save_settings();
+  EXPECT_EQ(read_host_file((folder / "player_info.dat").string()),
+            (bytes{1, 1, 1, 1, 0, 0, 0, 0, 0}));
+  tplsettings = tagging_settings{};
+  load_settings();
+  EXPECT_TRUE(tplsettings.save_title);
+}
+
 }  // namespace

@@ -2,12 +2,15 @@
 // up, count, and fail clearly on a list that cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -179,6 +182,77 @@ TEST(FidelistTool, AListWithoutPlayersFailsNamingItAndKeepsPlayersDat) {
 TEST(FidelistTool, AHomeFolderNamedWithLettersOutsideTheAnsiCodePage) {
   scratch_dir dir;
   const std::string home = dir.path("j\u00fcrgen-\u00f8-\u6587");
+  const std::string sample = std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
+  run_result imported = run("--home '" + home + "' import " + sample);
+  ASSERT_EQ(imported.status, 0) << imported.out;
+  EXPECT_TRUE(std::filesystem::is_regular_file(home + "/plugins/players.dat"));
+  run_result stats = run("--home '" + home + "' stats");
+  EXPECT_EQ(stats.out.rfind("players: 3000\n", 0), 0u) << stats.out;
+}
+
+TEST(FidelistTool, ADamagedListIsRefusedNamingBothCountsUnlessForced) {
+  scratch_dir home;
+  const std::string sample = std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
+  ASSERT_EQ(run("--home " + home.root.string() + " import " + sample).status, 0);
+  const auto before = read_host_file(home.path("plugins/players.dat"));
+  std::ifstream in(sample, std::ios::binary);
+  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The list cut after 100 KB; its first 200 players, each followed by
+  // three lines of lower-case letters.
+  std::ofstream(home.path("cut.txt"), std::ios::binary) << whole.substr(0, 100000);
+  std::istringstream lines(whole);
+  std::string line, garbage;
+  std::getline(lines, line);
+  garbage = line + "\n";
+  for (int i = 0; i < 200 && std::getline(lines, line); ++i) {
+    garbage += line + "\n";
+    for (int k = 0; k < 3; ++k) {
+      for (int b = 0; b < 150; ++b)
+        garbage += static_cast<char>('a' + ((i + k) * 7919 + b * 31) % 26);
+      garbage += "\n";
+    }
+  }
+  std::ofstream(home.path("garbage.txt"), std::ios::binary) << garbage;
+  const std::pair<const char*, const char*> cases[] = {
+      {"cut.txt", "игроков: 610, а в нынешнем списке: 3000"},
+      {"garbage.txt", "игроков: 196, а строк: 798"},
+  };
+  for (const auto& [name, counts] : cases) {
+    SCOPED_TRACE(name);
+    run_result refused = run("--home " + home.root.string() + " import " + home.path(name));
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find(counts), std::string::npos) << refused.out;
+    EXPECT_NE(refused.out.find("--force"), std::string::npos) << refused.out;
+    EXPECT_EQ(read_host_file(home.path("plugins/players.dat")), before);
+  }
+  run_result forced =
+      run("--home " + home.root.string() + " import --force " + home.path("cut.txt"));
+  EXPECT_EQ(forced.status, 0) << forced.out;
+  EXPECT_NE(forced.out.find("imported 610 players"), std::string::npos) << forced.out;
+}
+
+TEST(FidelistTool, WhatIsNotAListFileIsRefusedAtOnce) {
+  scratch_dir home;
+  const std::string fifo = home.path("pipe.txt");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const std::pair<std::string, std::string> cases[] = {
+      {"/dev/zero", "/dev/zero: not a regular file"},
+      {fifo, fifo + ": not a regular file"},
+      {home.root.string(), home.root.string() + ": is a folder"},
+      {home.path("missing.txt"), home.path("missing.txt") + ": no such file"},
+  };
+  for (const auto& [path, said] : cases) {
+    SCOPED_TRACE(path);
+    run_result refused = run("--home " + home.root.string() + " import " + path);
+    EXPECT_NE(refused.status, 0);
+    EXPECT_NE(refused.out.find(said), std::string::npos) << refused.out;
+    EXPECT_FALSE(std::filesystem::exists(home.path("plugins/players.dat")));
+  }
+}
+
+TEST(FidelistTool, AHomeFolderWhoseNameIsNotUtf8) {
+  scratch_dir dir;
+  const std::string home = dir.path("J\xfcrgen");
   const std::string sample = std::string(PI_SOURCE_DIR) + "/examples/players_list_sample.txt";
   run_result imported = run("--home '" + home + "' import " + sample);
   ASSERT_EQ(imported.status, 0) << imported.out;
