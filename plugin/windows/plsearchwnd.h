@@ -26,6 +26,9 @@ struct fidenam {
 // show_search_window and they stay until the next fill.
 extern std::vector<fidenam> search_list;
 
+// How many times show_search_window has opened the window, ever.
+extern int32_t search_windows_shown;
+
 // Runs the window modally with `caption` over `parent` and returns the index
 // chosen (see above). Nothing thrown leaves its window procedure.
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row);

@@ -1,4 +1,5 @@
-// The batch progress window: layout, the timer tick, stopping and painting.
+// The batch progress window: layout, the timer tick and its time slices,
+// stopping and painting.
 //
 // Geometry, in window pixels: L = left inset + 10, T = top inset + 5, h the
 // height of a line in the window font. Line 1 stands at T, the progress bar
@@ -14,6 +15,7 @@
 #include "shell/guard.h"
 #include "shell/usermsg.h"
 #include "windows/gdiscope.h"
+#include "windows/plsearchwnd.h"
 #include "windows/wndlayout.h"
 
 int32_t complete_count = 0;
@@ -39,6 +41,11 @@ const WCHAR SAMPLE_NUMBER[] = U16("8888");
 constexpr int BUTTON_WIDTH = 105;
 constexpr UINT_PTR TIMER_ID = 1;
 constexpr UINT TIMER_INTERVAL_MS = 1;
+// How long one tick settles names, in real time: Windows delivers the
+// timer's ticks only every 10 to 16 ms, so a name per tick would leave the
+// batch waiting most of the time, while a slice much longer would make the
+// window slow to answer "Прекратить".
+constexpr LONGLONG SLICE_MICROSECONDS = 10'000;
 
 // One batch at a time.
 struct batch_window {
@@ -182,12 +189,12 @@ void stop() {
   KillTimer(state.window, TIMER_ID);
 }
 
-void tick() {
-  if (state.step_running || state.stopped) return;
-  if (position() >= name_count()) {
-    stop();
-    return;
-  }
+// Settles the name at the position and advances it. True when the slice
+// ends after it for another reason than time: the batch was stopped, the
+// names ran out, or the step opened the search window (the user has acted;
+// the window shows where the batch stands before it goes on).
+bool settle_next_name() {
+  const int32_t windows_before = search_windows_shown;
   step_code code;
   {
     running_step running;
@@ -198,8 +205,31 @@ void tick() {
   if (code == step_complete) ++complete_count;
   if (code == step_skipped) ++skipped_count;
   if (code == step_stop || state.stop_requested) stop();
-
   ++position();
+  return state.stopped || position() >= name_count() || search_windows_shown != windows_before;
+}
+
+LONGLONG performance_counter() {
+  LARGE_INTEGER count;
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
+
+void tick() {
+  if (state.step_running || state.stopped) return;
+  if (position() >= name_count()) {
+    stop();
+    return;
+  }
+  // One slice: names one after another until its time is up. The host's
+  // message loop (input, "Прекратить", painting) runs between slices.
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const LONGLONG slice = frequency.QuadPart * SLICE_MICROSECONDS / 1'000'000;
+  const LONGLONG start = performance_counter();
+  while (!settle_next_name() && performance_counter() - start < slice) {
+  }
+
   SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
   if (position() < name_count()) {
     RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
