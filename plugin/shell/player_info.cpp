@@ -8,8 +8,8 @@
 
 #include "host/gametable.h"
 #include "host/hostapi.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "site/playersite.h"
 #include "tagging/batch.h"

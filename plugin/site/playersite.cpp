@@ -9,8 +9,8 @@
 
 #include "host/hostapi.h"
 #include "playerlist/fidelist.h"
+#include "public/siteinfo.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "tagging/player_struct.h"
 #include "tagging/resolve.h"

@@ -15,9 +15,9 @@
 
 #include "host/hostapi.h"
 #include "playerlist/ratinglist.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "windows/gdiscope.h"
 #include "windows/wndlayout.h"
 

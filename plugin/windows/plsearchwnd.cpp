@@ -9,9 +9,9 @@
 #include <algorithm>
 
 #include "host/hostapi.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "windows/gdiscope.h"
 
