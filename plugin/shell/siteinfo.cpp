@@ -1,5 +1,5 @@
 // Addresses on the games site.
-#include "shell/siteinfo.h"
+#include "public/siteinfo.h"
 
 #include "shell/usermsg.h"
 

@@ -9,7 +9,7 @@
 
 #include "host/gametable.h"
 #include "host/plugcommon.h"
-#include "shell/siteinfo.h"
+#include "public/siteinfo.h"
 
 // The page command: opens the side's player page through the shell. A side
 // not resolved (no candidate, search window skipped) opens nothing; a failure

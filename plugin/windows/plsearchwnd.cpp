@@ -16,7 +16,7 @@
 #include "windows/gdiscope.h"
 
 std::vector<fidenam> search_list;
-int32_t search_windows_shown = 0;
+void (*before_search_window)() = nullptr;
 
 namespace {
 
@@ -353,7 +353,7 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row) {
-  ++search_windows_shown;
+  if (before_search_window) before_search_window();
   win = window_state{};
   win.caption = caption;
   win.extended_row = extended_row;

@@ -26,8 +26,9 @@ struct fidenam {
 // show_search_window and they stay until the next fill.
 extern std::vector<fidenam> search_list;
 
-// How many times show_search_window has opened the window, ever.
-extern int32_t search_windows_shown;
+// When set, show_search_window calls it before the window opens (the
+// progress window shows there how far its batch has come).
+extern void (*before_search_window)();
 
 // Runs the window modally with `caption` over `parent` and returns the index
 // chosen (see above). Nothing thrown leaves its window procedure.

@@ -56,6 +56,11 @@ struct batch_window {
   // Set when the batch ends: no step starts after it, whatever ticks still
   // come.
   bool stopped = false;
+  // The bar's position and the first line as last shown.
+  int32_t shown_position = 0;
+  // Set when the step in hand opens the search window: its slice ends
+  // after it.
+  bool search_opened = false;
   // "Прекратить" pressed while a step waits in the search window: the batch
   // ends when that step is over. Ending it at once would write into the
   // result cell that the search window is waiting on, and pick a candidate.
@@ -189,12 +194,28 @@ void stop() {
   KillTimer(state.window, TIMER_ID);
 }
 
+// Shows where the batch stands: moves the bar to the position and repaints
+// the window, unless it shows that position already.
+void show_position() {
+  if (position() == state.shown_position) return;
+  state.shown_position = position();
+  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
+  RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// Called as a step opens the search window: the names settled before it in
+// this slice are shown first, as if each had had its own tick.
+void on_search_window() {
+  state.search_opened = true;
+  show_position();
+}
+
 // Settles the name at the position and advances it. True when the slice
 // ends after it for another reason than time: the batch was stopped, the
 // names ran out, or the step opened the search window (the user has acted;
 // the window shows where the batch stands before it goes on).
 bool settle_next_name() {
-  const int32_t windows_before = search_windows_shown;
+  state.search_opened = false;
   step_code code;
   {
     running_step running;
@@ -206,7 +227,7 @@ bool settle_next_name() {
   if (code == step_skipped) ++skipped_count;
   if (code == step_stop || state.stop_requested) stop();
   ++position();
-  return state.stopped || position() >= name_count() || search_windows_shown != windows_before;
+  return state.stopped || position() >= name_count() || state.search_opened;
 }
 
 LONGLONG performance_counter() {
@@ -230,10 +251,10 @@ void tick() {
   while (!settle_next_name() && performance_counter() - start < slice) {
   }
 
-  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
   if (position() < name_count()) {
-    RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    show_position();
   } else {
+    SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
     stop();
   }
 }
@@ -285,8 +306,10 @@ wstr batch_complete_line() {
 void show_batch_window(HWND parent, const batch_job& job) {
   state = batch_window{};
   state.job = job;
+  before_search_window = on_search_window;
   host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent,
                     guarded_window_proc<handle_message>, guarded_paint_proc<paint>);
+  before_search_window = nullptr;
   // The timer goes with its window; should the host have ended the window
   // some other way, no tick may come after the batch.
   state.stopped = true;

@@ -49,7 +49,9 @@ void show_batch_window(HWND parent, const batch_job& job);
 // opened the search window, a step returned step_stop or "Прекратить" was
 // pressed during it (the batch ends), or the names ran out; at least one
 // name each tick. Then the bar moves once and the window is repainted once
-// or, after the last name, the batch ends. Its arguments are not used.
+// or, after the last name, the batch ends. A step that opens the search
+// window first has the bar and the window brought up to the names settled
+// before it. Its arguments are not used.
 void CALLBACK batch_tick(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
 
 // Ends the batch: writes 1 into the window's result cell (host object 14),

@@ -11,7 +11,7 @@
 
 #include "host/hostapi.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
+#include "public/siteinfo.h"
 #include "support/fake_host.h"
 
 namespace {

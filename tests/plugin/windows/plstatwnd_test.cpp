@@ -329,7 +329,9 @@ TEST_F(BatchWindowTest, SlicesEndWhenTheirTimeIsUpAtASearchWindowOrAStop) {
       if (c.stop_after_first_tick && ticks == 1) fake.buttons.at(0).button->proc();
     };
     std::vector<int32_t> turned_away;
+    std::string shown_at_search;  // the batch window's first line then
     on_search = [&](const fake_host::modal_window_call&) -> INT {
+      shown_at_search = drawn_texts(batch).at(0).substr(0, 3);
       // Ticks dispatched while the window waits settle nothing.
       for (int i = 0; i < 3; ++i) {
         EXPECT_TRUE(fake.next_tick());
@@ -352,6 +354,8 @@ TEST_F(BatchWindowTest, SlicesEndWhenTheirTimeIsUpAtASearchWindowOrAStop) {
     for (const auto& lines : paints) first_lines.push_back(lines.at(0).substr(0, 3));
     EXPECT_EQ(first_lines, c.paints);
     EXPECT_EQ(searches, c.search ? 1 : 0);
+    // The name settled before the search window's in its slice is shown.
+    EXPECT_EQ(shown_at_search, c.search ? "1/8" : "");
     EXPECT_EQ(turned_away, c.search ? std::vector<int32_t>(3, 1) : std::vector<int32_t>());
     EXPECT_EQ(fake.tag(c.search ? 1 : 0, c.search ? "WhiteFIDE" : "BlackFIDE") == "123",
               c.moe_tagged);
