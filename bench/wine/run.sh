@@ -44,7 +44,7 @@ echo "== generating: $players players, $names names"
 tail -n +2 "$work/list.txt" | cut -c16-76 | sed 's/ *$//' | LC_ALL=C sort | LC_ALL=C uniq -u |
   LC_ALL=C grep '^[A-Za-z][ -~]*, [A-Za-z]' |
   awk 'BEGIN { srand(2026) } { print rand() "\t" $0 }' | LC_ALL=C sort -n | cut -f2 |
-  head -n $((names * 2)) >"$work/candidates.txt"
+  awk -v n=$((names * 10)) 'NR <= n' >"$work/candidates.txt"
 rm "$work/list.txt"
 pgn() {  # names, two to a game, from stdin
   awk '{ n[NR] = $0 } END { for (i = 1; i + 1 <= NR; i += 2)
@@ -57,7 +57,7 @@ pgn <"$work/candidates.txt" >"$work/candidates.pgn"
 awk 'BEGIN { RS = "" } /^\[Event/ && /WhiteFIDE/ && /BlackFIDE/ {
     match($0, /\[White "[^"]*"\]/); print substr($0, RSTART + 8, RLENGTH - 10)
     match($0, /\[Black "[^"]*"\]/); print substr($0, RSTART + 8, RLENGTH - 10) }' \
-  "$work/tagged.pgn" | head -n "$names" >"$work/clear.txt"
+  "$work/tagged.pgn" | awk -v n="$names" 'NR <= n' >"$work/clear.txt"
 if [ "$(wc -l <"$work/clear.txt")" -lt "$names" ]; then
   echo "only $(wc -l <"$work/clear.txt") clear-cut names found" >&2
   exit 1
