@@ -93,8 +93,8 @@ done
 
 # The batch's speed: the names (the progress bar's range) over the time
 # between the two lines "time:" that the speed scenario prints around it,
-# under Wine and with the Linux stand-in (its clock is virtual: timers cost
-# no waiting there).
+# under Wine and with the Linux stand-in (its timer clock is virtual: ticks
+# cost no waiting there), from this same run.
 rate() {
   awk -v who="$1" '{sub(/\r$/, "")} /^progress: /{split($2, p, "/"); n = p[2]} /^time: /{t[++k] = $2}
     END{if (n && k >= 2 && t[2] > t[1]) printf "%s: batch of %d names in %.3f s: %.0f names/s\n", who, n, t[2] - t[1], n / (t[2] - t[1])}' "$2"

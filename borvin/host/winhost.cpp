@@ -8,6 +8,8 @@
 namespace {
 
 idle_work idle = nullptr;
+// Set while the idle work runs before a WM_TIMER already taken from the queue.
+bool tick_in_hand = false;
 
 // BMP file and bitmap headers, written field by field (little-endian).
 void put16(std::vector<char>& out, uint16_t v) {
@@ -34,7 +36,17 @@ bool next_message(MSG& msg) {
       // before it. Otherwise a window whose ticks take longer than its
       // timer's interval (the batch's 1 ms timer) never lets it run, and a
       // script waiting for the progress bar misses it.
-      if (msg.message == WM_TIMER && idle && !idle()) return false;
+      if (msg.message == WM_TIMER && idle) {
+        tick_in_hand = true;
+        const bool go_on = idle();
+        tick_in_hand = false;
+        if (!go_on) return false;
+        // Input the idle work posted (a script's key or click) goes first,
+        // as posted input comes before WM_TIMER on Windows; the tick comes
+        // again after its interval.
+        MSG next;
+        if (PeekMessageW(&next, nullptr, 0, 0, PM_NOREMOVE) && next.message != WM_TIMER) continue;
+      }
       return msg.message != WM_QUIT;
     }
     if (!idle) {
@@ -46,6 +58,8 @@ bool next_message(MSG& msg) {
 }
 
 void wait_for_input(DWORD ms) {
+  // With a tick taken from the queue the loop is not idle: nothing to wait for.
+  if (tick_in_hand) return;
   MsgWaitForMultipleObjects(0, nullptr, FALSE, ms, QS_ALLINPUT);
 }
 

@@ -16,12 +16,14 @@ void set_idle_work(idle_work work);
 
 // The next message for the thread, as GetMessageW takes it; when none is
 // waiting, or only a timer's tick, the idle work runs first, and without idle
-// work the thread waits.
+// work the thread waits. Input the idle work posts before a tick goes before
+// the tick, which then waits for its next interval.
 // False for WM_QUIT, and when the idle work says no input will come.
 bool next_message(MSG& msg);
 
 // Waits until input arrives (a message, a timer due, a paint) or `ms`
-// milliseconds pass, without taking anything from the queue.
+// milliseconds pass, without taking anything from the queue; returns at once
+// when called from idle work that runs before a tick.
 void wait_for_input(DWORD ms);
 
 // Writes what the screen shows inside `wnd`'s window rectangle to `path` as

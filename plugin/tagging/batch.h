@@ -2,8 +2,8 @@
 //
 // The White and Black names of all games are gathered into `plnames`, one
 // entry per distinct name with every place (game row and side) where it
-// occurs. The progress window (plstatwnd) then settles one name per timer
-// tick with process_plname: places that carry a FIDE identifier are
+// occurs. The progress window (plstatwnd) then settles the names in time
+// slices, one name at a time with process_plname: places that carry a FIDE identifier are
 // completed from the player list, and all places without one receive the
 // one player that the name resolves to, picked automatically when the name
 // search is clear-cut and by the user in the search window otherwise.

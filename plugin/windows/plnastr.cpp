@@ -355,7 +355,11 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 void show_settings_window(HWND parent) {
+  // The link's hover flag outlives the window: opened again, the window
+  // draws the link as it was last seen until the mouse moves.
+  const bool hover = win.hover;
   win = window_state{};
+  win.hover = hover;
   win.open = true;
   host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent,
                     guarded_window_proc<handle_message>, guarded_paint_proc<paint>);

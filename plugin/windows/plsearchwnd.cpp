@@ -16,6 +16,7 @@
 #include "windows/gdiscope.h"
 
 std::vector<fidenam> search_list;
+void (*before_search_window)() = nullptr;
 
 namespace {
 
@@ -352,6 +353,7 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
 }  // namespace
 
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row) {
+  if (before_search_window) before_search_window();
   win = window_state{};
   win.caption = caption;
   win.extended_row = extended_row;

@@ -26,6 +26,10 @@ struct fidenam {
 // show_search_window and they stay until the next fill.
 extern std::vector<fidenam> search_list;
 
+// When set, show_search_window calls it before the window opens (the
+// progress window shows there how far its batch has come).
+extern void (*before_search_window)();
+
 // Runs the window modally with `caption` over `parent` and returns the index
 // chosen (see above). Nothing thrown leaves its window procedure.
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row);

@@ -1,4 +1,5 @@
-// The batch progress window: layout, the timer tick, stopping and painting.
+// The batch progress window: layout, the timer tick and its time slices,
+// stopping and painting.
 //
 // Geometry, in window pixels: L = left inset + 10, T = top inset + 5, h the
 // height of a line in the window font. Line 1 stands at T, the progress bar
@@ -14,6 +15,7 @@
 #include "shell/guard.h"
 #include "shell/usermsg.h"
 #include "windows/gdiscope.h"
+#include "windows/plsearchwnd.h"
 #include "windows/wndlayout.h"
 
 int32_t complete_count = 0;
@@ -39,6 +41,11 @@ const WCHAR SAMPLE_NUMBER[] = U16("8888");
 constexpr int BUTTON_WIDTH = 105;
 constexpr UINT_PTR TIMER_ID = 1;
 constexpr UINT TIMER_INTERVAL_MS = 1;
+// How long one tick settles names, in real time: Windows delivers the
+// timer's ticks only every 10 to 16 ms, so a name per tick would leave the
+// batch waiting most of the time, while a slice much longer would make the
+// window slow to answer "Прекратить".
+constexpr LONGLONG SLICE_MICROSECONDS = 10'000;
 
 // One batch at a time.
 struct batch_window {
@@ -49,6 +56,11 @@ struct batch_window {
   // Set when the batch ends: no step starts after it, whatever ticks still
   // come.
   bool stopped = false;
+  // The bar's position and the first line as last shown.
+  int32_t shown_position = 0;
+  // Set when the step in hand opens the search window: its slice ends
+  // after it.
+  bool search_opened = false;
   // "Прекратить" pressed while a step waits in the search window: the batch
   // ends when that step is over. Ending it at once would write into the
   // result cell that the search window is waiting on, and pick a candidate.
@@ -182,12 +194,28 @@ void stop() {
   KillTimer(state.window, TIMER_ID);
 }
 
-void tick() {
-  if (state.step_running || state.stopped) return;
-  if (position() >= name_count()) {
-    stop();
-    return;
-  }
+// Shows where the batch stands: moves the bar to the position and repaints
+// the window, unless it shows that position already.
+void show_position() {
+  if (position() == state.shown_position) return;
+  state.shown_position = position();
+  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
+  RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+// Called as a step opens the search window: the names settled before it in
+// this slice are shown first, as if each had had its own tick.
+void on_search_window() {
+  state.search_opened = true;
+  show_position();
+}
+
+// Settles the name at the position and advances it. True when the slice
+// ends after it for another reason than time: the batch was stopped, the
+// names ran out, or the step opened the search window (the user has acted;
+// the window shows where the batch stands before it goes on).
+bool settle_next_name() {
+  state.search_opened = false;
   step_code code;
   {
     running_step running;
@@ -198,12 +226,35 @@ void tick() {
   if (code == step_complete) ++complete_count;
   if (code == step_skipped) ++skipped_count;
   if (code == step_stop || state.stop_requested) stop();
-
   ++position();
-  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
+  return state.stopped || position() >= name_count() || state.search_opened;
+}
+
+LONGLONG performance_counter() {
+  LARGE_INTEGER count;
+  QueryPerformanceCounter(&count);
+  return count.QuadPart;
+}
+
+void tick() {
+  if (state.step_running || state.stopped) return;
+  if (position() >= name_count()) {
+    stop();
+    return;
+  }
+  // One slice: names one after another until its time is up. The host's
+  // message loop (input, "Прекратить", painting) runs between slices.
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  const LONGLONG slice = frequency.QuadPart * SLICE_MICROSECONDS / 1'000'000;
+  const LONGLONG start = performance_counter();
+  while (!settle_next_name() && performance_counter() - start < slice) {
+  }
+
   if (position() < name_count()) {
-    RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    show_position();
   } else {
+    SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
     stop();
   }
 }
@@ -255,8 +306,10 @@ wstr batch_complete_line() {
 void show_batch_window(HWND parent, const batch_job& job) {
   state = batch_window{};
   state.job = job;
+  before_search_window = on_search_window;
   host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent,
                     guarded_window_proc<handle_message>, guarded_paint_proc<paint>);
+  before_search_window = nullptr;
   // The timer goes with its window; should the host have ended the window
   // some other way, no tick may come after the batch.
   state.stopped = true;

@@ -1,8 +1,9 @@
-// The batch progress window: a batch of names runs inside it, one name per
-// tick of a one-millisecond timer. It shows how many
-// names have been looked at out of how many, a progress bar, how many names
-// were skipped and for how many everything was already there, and a button
-// "Прекратить" that ends the batch. It ends itself after the last name.
+// The batch progress window: a batch of names runs inside it in time
+// slices, one per tick of a one-millisecond timer; between slices the host's
+// message loop runs. It shows how many names have been looked at out of how
+// many, a progress bar, how many names were skipped and for how many
+// everything was already there, and a button "Прекратить" that ends the
+// batch. It ends itself after the last name.
 //
 // The host creates and runs it modally (host service 37); it lays itself
 // out, resets the counters and starts its timer when it is first shown.
@@ -40,11 +41,17 @@ extern int32_t skipped_count;
 // информации об игроках..." until `job` ends.
 void show_batch_window(HWND parent, const batch_job& job);
 
-// The window's timer procedure: settles the job's next name, unless a
-// step is already running (a tick dispatched by the search window's message
-// loop) or the batch has been stopped; counts its result, advances the
-// position and the bar, and repaints the window or, after the last name,
-// ends the batch. Its arguments are not used.
+// The window's timer procedure: settles one slice of the job's names,
+// unless a step is already running (a tick dispatched by the search window's
+// message loop) or the batch has been stopped. Names are settled one after
+// another, each counted and the position advanced, until about 10 ms of real
+// time (QueryPerformanceCounter) have passed since the tick began, a step
+// opened the search window, a step returned step_stop or "Прекратить" was
+// pressed during it (the batch ends), or the names ran out; at least one
+// name each tick. Then the bar moves once and the window is repainted once
+// or, after the last name, the batch ends. A step that opens the search
+// window first has the bar and the window brought up to the names settled
+// before it. Its arguments are not used.
 void CALLBACK batch_tick(HWND wnd, UINT msg, UINT_PTR id, DWORD time);
 
 // Ends the batch: writes 1 into the window's result cell (host object 14),

@@ -332,6 +332,11 @@ TEST(Shell, ExecuteGoesToTheHandler) {
   });
   EXPECT_EQ(SE_ERR_ACCESSDENIED, result("x"));  // nothing escapes to the caller
   winapi_set_shell_handler(nullptr);
+  // The show command of each call is kept for tests.
+  for (INT show : {SW_SHOWNORMAL, SW_SHOW}) {
+    ShellExecuteA(nullptr, "open", "x", "", "", show);
+    EXPECT_EQ(show, winapi_last_shell_show_command());
+  }
 }
 
 }  // namespace

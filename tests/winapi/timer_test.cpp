@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -88,6 +90,42 @@ TEST_F(Timers, IntervalsBelowTheMinimumAreRaisedAndTicksDoNotPileUp) {
   winapi_advance_clock(1);
   run();
   EXPECT_EQ((std::vector<std::string>{"T1@" + at(100), "T1@" + at(110)}), seen);
+}
+
+TEST_F(Timers, TheRequestedIntervalIsKeptBesideTheOneInForce) {
+  SetTimer(wnd_, 1, 1, tick);
+  SetTimer(wnd_, 2, 250, tick);
+  UINT ms = 0;
+  ASSERT_TRUE(winapi_timer_requested_interval(wnd_, 1, &ms));
+  EXPECT_EQ(1u, ms);
+  ASSERT_TRUE(winapi_timer_requested_interval(wnd_, 2, &ms));
+  EXPECT_EQ(250u, ms);
+  KillTimer(wnd_, 1);
+  EXPECT_FALSE(winapi_timer_requested_interval(wnd_, 1, &ms));
+}
+
+// The performance counter is real time: it moves while the virtual clock
+// stands still; with a step set it moves exactly that step per read.
+TEST(PerformanceCounter, RunsOnRealTimeOrByAFixedStep) {
+  LARGE_INTEGER frequency{}, a{}, b{}, c{};
+  ASSERT_TRUE(QueryPerformanceFrequency(&frequency));
+  EXPECT_EQ(10'000'000, frequency.QuadPart);
+  const DWORD clock = winapi_clock();
+  QueryPerformanceCounter(&a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  QueryPerformanceCounter(&b);
+  EXPECT_GE(b.QuadPart - a.QuadPart, frequency.QuadPart / 50);  // at least the 20 ms slept
+  EXPECT_EQ(clock, winapi_clock());
+
+  winapi_set_counter_step(1500);
+  QueryPerformanceCounter(&a);
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  QueryPerformanceCounter(&c);
+  winapi_set_counter_step(0);
+  EXPECT_GE(a.QuadPart, b.QuadPart);  // never back
+  EXPECT_EQ(15'000, c.QuadPart - a.QuadPart);
+  QueryPerformanceCounter(&b);
+  EXPECT_GE(b.QuadPart, c.QuadPart);  // real time again (5 ms passed, 3 ms counted)
 }
 
 TEST_F(Timers, EarlierDueTimersComeFirstAndSettingAgainRestartsTheInterval) {

@@ -55,6 +55,17 @@ WINAPI_EXPORT void winapi_advance_clock(DWORD ms);
 // Whether any timer is set; `ms` (may be null) gets the milliseconds until
 // the first one comes due, 0 when one is due now.
 WINAPI_EXPORT bool winapi_time_to_next_timer(DWORD* ms);
+// The interval SetTimer was asked for (before raising it to the minimum) for
+// window `wnd`'s timer `id`; false when there is no such timer.
+WINAPI_EXPORT bool winapi_timer_requested_interval(HWND wnd, UINT_PTR id, UINT* ms);
+
+// The performance counter runs on real time unless a step is set: then it
+// stands still and each QueryPerformanceCounter moves it on by `step_us`
+// microseconds, so that a program's time measurements are reproducible
+// (e.g. a step of a second makes every measured stretch "long"). 0 goes
+// back to real time. The environment variable WINAPI_COUNTER_STEP_US sets
+// the step a program starts with, for tests that run whole programs.
+WINAPI_EXPORT void winapi_set_counter_step(LONGLONG step_us);
 
 // Called by GetMessageW when no message is waiting and none can be generated.
 // The handler may post messages (e.g. input read from a terminal) and returns
@@ -97,6 +108,8 @@ WINAPI_EXPORT HCURSOR winapi_current_cursor();
 using winapi_shell_handler =
     std::function<INT_PTR(HWND owner, const std::string& operation, const std::string& file)>;
 WINAPI_EXPORT void winapi_set_shell_handler(winapi_shell_handler handler);
+// The show command (SW_...) of the last ShellExecuteA, -1 before the first.
+WINAPI_EXPORT INT winapi_last_shell_show_command();
 
 // ---- drawing record -------------------------------------------------------------
 // Every window keeps what was drawn into it, in drawing order, in window

@@ -124,6 +124,13 @@ struct SIZE {
   LONG cy;
 };
 typedef SIZE* LPSIZE;
+union LARGE_INTEGER {
+  struct {
+    DWORD LowPart;
+    LONG HighPart;
+  } u;
+  LONGLONG QuadPart;
+};
 
 struct MSG {
   HWND hwnd;
@@ -533,6 +540,10 @@ WINAPI_EXPORT UINT WINAPI GetACP();
 
 // kernel32: time. Milliseconds on winapi's clock (see winapi/README.md).
 WINAPI_EXPORT DWORD WINAPI GetTickCount();
+// The performance counter: real monotonic time (not winapi's timer clock), in
+// counts of QueryPerformanceFrequency per second. Both always succeed.
+WINAPI_EXPORT BOOL WINAPI QueryPerformanceCounter(LARGE_INTEGER* count);
+WINAPI_EXPORT BOOL WINAPI QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
 // user32: window classes and windows
 WINAPI_EXPORT ATOM WINAPI RegisterClassW(const WNDCLASSW* wnd_class);

@@ -8,13 +8,15 @@ using namespace winapi;
 
 namespace {
 winapi_shell_handler shell_handler;
-}
+INT last_show_command = -1;
+}  // namespace
 
 extern "C" {
 
 WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND wnd, LPCSTR operation, LPCSTR file,
                                              LPCSTR /*parameters*/, LPCSTR /*directory*/,
-                                             INT /*show_cmd*/) {
+                                             INT show_cmd) {
+  last_show_command = show_cmd;
   INT_PTR result = SE_ERR_NOASSOC;
   if (file == nullptr) {
     result = SE_ERR_FNF;
@@ -33,4 +35,8 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND wnd, LPCSTR operation, LPCSTR 
 
 WINAPI_EXPORT void winapi_set_shell_handler(winapi_shell_handler handler) {
   shell_handler = std::move(handler);
+}
+
+WINAPI_EXPORT INT winapi_last_shell_show_command() {
+  return last_show_command;
 }

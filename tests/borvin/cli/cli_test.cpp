@@ -945,4 +945,69 @@ TEST_F(Cli, AScriptTicksABoxOfTheSettingsWindowAndSavesIt) {
   EXPECT_EQ(slurp(home_ / "player_info.dat"), std::string("\0\1\1\1\0\0\0\0\0", 9));
 }
 
+// Time slices change when the batch's window repaints, never what the batch
+// does: tag-all writes the same file and prints the same summary with the
+// real clock's slices, with one name a slice and with four (the stand-in's
+// performance counter moving a fixed step per read), on the sample games and
+// on a generated database full of ambiguous spellings, for each policy.
+TEST_F(Cli, TagAllIsTheSameWhateverItsTimeSlices) {
+  ASSERT_TRUE(import_sample_list());
+  // Spellings of the sample list's first 400 players, in turn: as the list
+  // spells them, the surname alone, surname and first initial, and a name
+  // the list lacks.
+  std::ifstream list(fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt");
+  std::string line, generated;
+  std::getline(list, line);  // the header
+  std::vector<std::string> names;
+  for (int k = 0; k < 400 && std::getline(list, line); ++k) {
+    if (line.size() < 16) continue;
+    std::string name = line.substr(15, 61);
+    name.erase(name.find_last_not_of(' ') + 1);
+    const size_t comma = name.find(", ");
+    if (comma == std::string::npos) continue;
+    const std::string surname = name.substr(0, comma);
+    const std::string spellings[] = {name, surname,
+                                     surname + ", " + name.substr(comma + 2, 1) + ".",
+                                     "Zz" + surname + ", " + std::to_string(k)};
+    names.push_back(spellings[k % 4]);
+  }
+  for (size_t i = 0; i + 1 < names.size(); i += 2) {
+    generated += "[Event \"E\"]\n[White \"" + names[i] + "\"]\n[Black \"" + names[i + 1] +
+                 "\"]\n[Result \"*\"]\n\n1. e4 *\n\n";
+  }
+  const fs::path databases[] = {samples_, write("generated.pgn", generated)};
+
+  // The summary without its line of seconds.
+  auto summary = [](const std::string& out) {
+    std::string kept;
+    for (const std::string& l : lines_of(out))
+      if (l.find("  time:") != 0) kept += l + "\n";
+    return kept;
+  };
+  for (const fs::path& games : databases) {
+    for (const char* policy : {"first", "skip", "stop", "ask"}) {
+      std::string reference_summary, reference_pgn;
+      for (const char* step_us : {"", "1000000", "3000"}) {
+        SCOPED_TRACE(games.filename().string() + ", " + policy + ", counter step " + step_us);
+        fs::path out = dir_ / "out.pgn";
+        fs::remove(out);
+        setenv("WINAPI_COUNTER_STEP_US", step_us, 1);
+        run_result r = run("tag-all " + q(games) + " --ambiguous " + policy + " -o " + q(out));
+        unsetenv("WINAPI_COUNTER_STEP_US");
+        ASSERT_EQ(r.code, 0) << r.err;
+        if (reference_pgn.empty()) {
+          reference_summary = summary(r.out);
+          reference_pgn = slurp(out);
+          if (std::string(policy) == "first") {
+            EXPECT_NE(reference_pgn.find("FIDE \""), std::string::npos);
+          }
+          continue;
+        }
+        EXPECT_EQ(summary(r.out), reference_summary);
+        EXPECT_TRUE(slurp(out) == reference_pgn);
+      }
+    }
+  }
+}
+
 }  // namespace

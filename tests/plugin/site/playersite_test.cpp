@@ -154,6 +154,9 @@ TEST_F(PlayerSiteTest, APageOpensForTheSidesIdentifierOrItsResolvedName) {
     game("Carlsen, Magnus", "Ivanova, Olga", c.extra);
     run(c.cmd);
     EXPECT_EQ(opened, c.opened);
+    if (!opened.empty()) {
+      EXPECT_EQ(winapi_last_shell_show_command(), SW_SHOW);
+    }
     EXPECT_TRUE(fake.modal_windows.empty());
     EXPECT_TRUE(fake.message_windows.empty());
     // A game's own identifier is used without the list.

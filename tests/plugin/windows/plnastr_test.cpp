@@ -262,6 +262,23 @@ TEST_F(SettingsWindowTest, AClickOnTheLinkOpensTheDownloadPageAndLeavesTheWindow
     send(wnd, WM_KEYDOWN, 27);
   });
   EXPECT_EQ(opened, (std::vector<std::string>{"open https://ratings.fide.com/download.phtml"}));
+  EXPECT_EQ(winapi_last_shell_show_command(), SW_SHOW);
+}
+
+TEST_F(SettingsWindowTest, TheLinkKeepsItsHoverWhenTheWindowOpensAgain) {
+  RECT link = {};
+  run([&](HWND wnd) {
+    link = drawn(wnd, LINK).box;
+    send(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(link.left + 1, link.top + 1));
+    send(wnd, WM_KEYDOWN, 27);  // closed with the mouse on the link
+  });
+  run([&](HWND wnd) {
+    EXPECT_TRUE(drawn(wnd, LINK).font.lfUnderline);
+    // The first move off the link is a change again.
+    send(wnd, WM_MOUSEMOVE, 0, MAKELPARAM(link.left, link.bottom + 1));
+    EXPECT_FALSE(drawn(wnd, LINK).font.lfUnderline);
+    send(wnd, WM_KEYDOWN, 27);
+  });
 }
 
 TEST_F(SettingsWindowTest, DrawsItsTextsAndButtons) {

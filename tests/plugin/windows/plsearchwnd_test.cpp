@@ -329,6 +329,7 @@ TEST_F(SearchWindowTest, ALinkOpensThePlayersPageOnlyWithinItsText) {
   show();
   EXPECT_EQ(opened, std::vector<std::string>{
                         "open https://gamearchive.example.org/public/pinfo.jsp?id=1001"});
+  EXPECT_EQ(winapi_last_shell_show_command(), SW_SHOW);
 }
 
 TEST_F(SearchWindowTest, WhileTheHostTakesTheMouseOnlyPressesAreHandled) {

@@ -1,7 +1,9 @@
-// The batch progress window: its layout, one step per timer tick, the
-// counters and their texts, "Прекратить", and ticks that come while a step
-// waits in the search window. The batch runs through tag_all_games; the fake
-// host runs the window and the test moves winapi's clock from tick to tick.
+// The batch progress window: its layout, its time slices, the counters and
+// their texts, "Прекратить", and ticks that come while a step waits in the
+// search window. The batch runs through tag_all_games; the fake host runs
+// the window and the test moves winapi's clock from tick to tick. The
+// performance counter moves a second per read unless a test sets another
+// step, so that each tick settles one name.
 #include "windows/plstatwnd.h"
 
 #include <commctrl.h>
@@ -85,6 +87,8 @@ class BatchWindowTest : public bound_host_test {
   std::function<void(HWND)> on_shown;
   // Answers each search window; by default "Пропустить".
   std::function<INT(const fake_host::modal_window_call&)> on_search;
+  // Called after each tick the test gives.
+  std::function<void()> after_tick;
   int searches = 0;
   int ticks = 0;                                 // ticks the test gave
   std::vector<std::vector<std::string>> paints;  // the window's lines at each paint
@@ -92,6 +96,7 @@ class BatchWindowTest : public bound_host_test {
 
   void SetUp() override {
     bound_host_test::SetUp();
+    winapi_set_counter_step(1'000'000);
     use_players(PLAYERS);
     fake.on_modal_window = [this](const fake_host::modal_window_call& call) -> INT {
       if (call.caption == CAPTION) return fake.run_window(call, [this](HWND wnd) { run(wnd); });
@@ -101,6 +106,7 @@ class BatchWindowTest : public bound_host_test {
     };
   }
   void TearDown() override {
+    winapi_set_counter_step(0);
     bound_host_test::TearDown();
     plnames.clear();
     plnames_pos = 0;
@@ -124,6 +130,7 @@ class BatchWindowTest : public bound_host_test {
       ++ticks;
       note_paint(seen);
       positions.push_back(static_cast<int>(SendMessageW(bar, PBM_GETPOS, 0, 0)));
+      if (after_tick) after_tick();
     }
   }
 
@@ -258,6 +265,103 @@ TEST_F(BatchWindowTest, CountsTheNamesAndRepaintsAfterEachButTheLast) {
       {"2/3 имён рассмотрено", "1 имён пропущено", "Для 0 имён вся информация уже есть"},
   };
   EXPECT_EQ(paints, expected);
+}
+
+TEST_F(BatchWindowTest, SlicesEndWhenTheirTimeIsUpAtASearchWindowOrAStop) {
+  // Eight names, sorted: "Halvorsen, Erik" (clear), then "Lie" (two players:
+  // its search window opens) or "Moe, Per" (clear), then unknown names.
+  const std::vector<fake_game> plain = {
+      {"Halvorsen, Erik", "Moe, Per"}, {"Xa 1", "Xa 2"}, {"Xa 3", "Xa 4"}, {"Xa 5", "Xa 6"}};
+  const std::vector<fake_game> with_search = {
+      {"Halvorsen, Erik", "Lie"}, {"Moe, Per", "Xa 1"}, {"Xa 2", "Xa 3"}, {"Xa 4", "Xa 5"}};
+  enum answer { skip_row, stop_row, stop_button_then_first };
+  struct slice_case {
+    const char* what;
+    LONGLONG counter_step_us;  // per read: 4,000 gives three names a slice
+    bool search;               // with_search rather than plain
+    answer in_search;
+    bool stop_after_first_tick;
+    std::vector<int> positions;       // the bar after each tick
+    std::vector<std::string> paints;  // the first line at each paint
+    bool moe_tagged;
+  };
+  const slice_case cases[] = {
+      {"three names a slice",
+       4'000,
+       false,
+       skip_row,
+       false,
+       {3, 6, 8},
+       {"0/8", "3/8", "6/8"},
+       true},
+      {"the whole batch in one slice", 1, false, skip_row, false, {8}, {"0/8"}, true},
+      {"a search window ends its slice", 1, true, skip_row, false, {2, 8}, {"0/8", "2/8"}, true},
+      {"\"Остановить\" ends the slice and the batch",
+       1,
+       true,
+       stop_row,
+       false,
+       {2},
+       {"0/8", "2/8"},
+       false},
+      {"\"Прекратить\" during a search ends the batch after that name",
+       1,
+       true,
+       stop_button_then_first,
+       false,
+       {2},
+       {"0/8", "2/8"},
+       false},
+      {"\"Прекратить\" between slices", 4'000, false, skip_row, true, {3}, {"0/8", "3/8"}, true},
+  };
+  for (const slice_case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fake.set_tag_calls.clear();
+    paints.clear();
+    positions.clear();
+    ticks = searches = 0;
+    UINT interval = 0;
+    on_shown = [&](HWND wnd) {
+      winapi_set_counter_step(c.counter_step_us);
+      EXPECT_TRUE(winapi_timer_requested_interval(wnd, 1, &interval));
+    };
+    after_tick = [&] {
+      if (c.stop_after_first_tick && ticks == 1) fake.buttons.at(0).button->proc();
+    };
+    std::vector<int32_t> turned_away;
+    std::string shown_at_search;  // the batch window's first line then
+    on_search = [&](const fake_host::modal_window_call&) -> INT {
+      shown_at_search = drawn_texts(batch).at(0).substr(0, 3);
+      // Ticks dispatched while the window waits settle nothing.
+      for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(fake.next_tick());
+        turned_away.push_back(plnames_pos);
+      }
+      const INT n = static_cast<INT>(search_list.size());
+      if (c.in_search == skip_row) return n + 1;
+      if (c.in_search == stop_row) return n + 2;
+      fake.buttons.at(0).button->proc();
+      EXPECT_FALSE(fake.window_ended());
+      return 0;
+    };
+    run_batch(c.search ? with_search : plain);
+    winapi_set_counter_step(1'000'000);
+
+    EXPECT_EQ(interval, 1u);
+    EXPECT_EQ(positions, c.positions);
+    EXPECT_EQ(plnames_pos, c.positions.back());
+    std::vector<std::string> first_lines;
+    for (const auto& lines : paints) first_lines.push_back(lines.at(0).substr(0, 3));
+    EXPECT_EQ(first_lines, c.paints);
+    EXPECT_EQ(searches, c.search ? 1 : 0);
+    // The name settled before the search window's in its slice is shown.
+    EXPECT_EQ(shown_at_search, c.search ? "1/8" : "");
+    EXPECT_EQ(turned_away, c.search ? std::vector<int32_t>(3, 1) : std::vector<int32_t>());
+    EXPECT_EQ(fake.tag(c.search ? 1 : 0, c.search ? "WhiteFIDE" : "BlackFIDE") == "123",
+              c.moe_tagged);
+    EXPECT_EQ(fake.tag(0, "WhiteFIDE"), "101");  // the first name, in the first slice
+    EXPECT_FALSE(fake.next_tick());              // the batch has ended
+  }
 }
 
 TEST_F(BatchWindowTest, LinesStandAtTheirRowsInBlackAndTheWindowFont) {
