@@ -4,8 +4,9 @@
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
 //               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
+//               [--at-date]
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag-all
-//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop]
+//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--at-date]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -116,6 +117,9 @@ int main(int argc, char** argv) {
   tag->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_opt);
   tag->add_flag("--browser", tag_req.open_pages,
                 "open the pages the plug-in shows in the browser (xdg-open), not only print them");
+  tag->add_flag("--at-date", tag_req.at_date,
+                "Elo and title as the rating history (fidelist history) gives them at the "
+                "game's date");
   tag->callback([&] {
     if (!white && !black && !both) throw CLI::RequiredError("--white, --black or --both");
   });
@@ -129,6 +133,9 @@ int main(int argc, char** argv) {
                       "where the games go (default: back into GAMES)");
   tag_all->add_flag("--timing", all_req.timing,
                     "where the time went (reading, the plug-in's parts, writing), on stderr");
+  tag_all->add_flag("--at-date", all_req.at_date,
+                    "Elo and title as the rating history (fidelist history) gives them at each "
+                    "game's date");
   std::string ambiguous = "ask";
   tag_all
       ->add_option("--ambiguous", ambiguous,

@@ -11,6 +11,7 @@
 #include <iostream>
 #include <vector>
 
+#include "atdate.h"
 #include "buttons.h"
 #include "mainwin.h"
 #include "modal.h"
@@ -224,8 +225,9 @@ void print_summary(const tag_all_request& request, const std::string& written, d
             << (looked_at >= names   ? "no"
                 : batch.stop_clicked ? "yes, Ctrl-C (\"Прекратить\")"
                                      : "yes, \"Остановить\" in a search window")
-            << '\n'
-            << "  time:     " << std::fixed << std::setprecision(2) << seconds << " s\n"
+            << '\n';
+  if (request.at_date) print_at_date_summary(std::cout);
+  std::cout << "  time:     " << std::fixed << std::setprecision(2) << seconds << " s\n"
             << "written: " << written << '\n';
   std::cout.flush();
 }
@@ -272,6 +274,9 @@ int run_batch(const tag_all_request& request, steady::time_point started, steady
   double tag_writes = watched_tag_seconds();
   if (batch.on_terminal) terminal_view_done();
 
+  // Ratings at the game's date: the host's pass over what the batch wrote.
+  if (chosen && batch.ended && request.at_date)
+    finish_at_date(0, game_count(host_games), 3, on_tag);
   int status = 0;
   if (!chosen) {
     status = fail(message);
@@ -310,7 +315,13 @@ int run_tag_all_command(const session_options& options, const tag_all_request& r
   steady::time_point read = steady::now();
   host_games.current = game_count(host_games) > 0 ? 0 : -1;
   if (!start_session(options, message)) return fail(message);
+  if (request.at_date &&
+      !begin_at_date(options.home.empty() ? default_home_folder() : options.home, message)) {
+    end_session();
+    return fail(message);
+  }
   int status = run_batch(request, started, read, steady::now());
+  end_at_date();
   end_session();
   return status;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "atdate.h"
 #include "fetch.h"
 #include "filedialogs.h"
 #include "mainwin.h"
@@ -93,6 +94,14 @@ int choose_item(const tag_request& request) {
 
 int run_item(const tag_request& request) {
   if (int status = choose_item(request)) return status;
+  if (request.at_date) {
+    const int32_t row = row_of_game(host_games, request.game);
+    const unsigned sides = request.side == tag_side::both    ? 3u
+                           : request.side == tag_side::black ? 2u
+                                                             : 1u;
+    finish_at_date(row, row + 1, sides, nullptr);
+    print_at_date_summary(std::cout);
+  }
   std::string message;
   if (!save_games(request.output, message)) return fail(message);
   return 0;
@@ -144,10 +153,16 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   if (!open_games(request.pgn, message)) return fail(message);
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
+  if (request.at_date &&
+      !begin_at_date(options.home.empty() ? default_home_folder() : options.home, message)) {
+    end_session();
+    return fail(message);
+  }
   set_open_in_browser(request.open_pages);
   int status = request.item == player_item::download ? run_download(request)
                : request.item == player_item::page   ? run_page(request)
                                                      : run_item(request);
+  end_at_date();
   end_session();
   return status;
 }
