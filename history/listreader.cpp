@@ -2,13 +2,15 @@
 #include "listreader.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "playerlist/playercodes.h"
@@ -71,67 +73,33 @@ std::vector<header_word> words_of(std::string_view header) {
 // The field's text, spaces around it removed; empty when the line ends before it.
 std::string_view field_text(std::string_view line, const list_field& f) {
   if (f.begin >= line.size()) return {};
-  std::string_view t =
-      line.substr(f.begin, f.end == std::string_view::npos ? line.npos : f.end - f.begin);
-  while (!t.empty() && t.front() == ' ') t.remove_prefix(1);
-  while (!t.empty() && (t.back() == ' ' || t.back() == '\t')) t.remove_suffix(1);
-  return t;
+  const char* s = line.data() + f.begin;
+  const char* t = line.data() + std::min(f.end, line.size());
+  while (s < t && *s == ' ') ++s;
+  while (t > s && (t[-1] == ' ' || t[-1] == '\t')) --t;
+  return std::string_view(s, static_cast<size_t>(t - s));
 }
 
-// A field of digits only, as a number; -1 for anything else or an empty field.
-int64_t field_number(std::string_view t) {
-  if (t.empty() || t.size() > 10) return -1;
+// A field of digits only (spaces around them), as a number; -1 for anything
+// else or an empty field.
+int64_t field_number(std::string_view line, const list_field& f) {
+  if (f.begin >= line.size()) return -1;
+  const char* s = line.data() + f.begin;
+  const char* const t = line.data() + std::min(f.end, line.size());
+  while (s < t && *s == ' ') ++s;
   int64_t v = 0;
-  for (char c : t) {
-    if (!is_digit(c)) return -1;
-    v = v * 10 + (c - '0');
+  int digits = 0;
+  for (; s < t && is_digit(*s); ++s) {
+    if (++digits > 10) return -1;
+    v = v * 10 + (*s - '0');
   }
-  return v;
+  while (s < t && (*s == ' ' || *s == '\t')) ++s;
+  return digits > 0 && s == t ? v : -1;
 }
 
 std::string base_name(const std::string& path) {
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-// A file mapped for reading; empty for an empty file.
-struct mapped_file {
-  const char* data = nullptr;
-  size_t size = 0;
-  ~mapped_file() {
-    if (data) munmap(const_cast<char*>(data), size);
-  }
-};
-
-bool map_file(const std::string& path, mapped_file& file, std::string& message) {
-  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    message = path + ": " + std::strerror(errno);
-    return false;
-  }
-  struct stat st {};
-  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    close(fd);
-    message = path + ": not a regular file";
-    return false;
-  }
-  file.size = static_cast<size_t>(st.st_size);
-  if (file.size > 0) {
-    void* p = mmap(nullptr, file.size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0);
-    if (p == MAP_FAILED) {
-      close(fd);
-      message = path + ": " + std::strerror(errno);
-      return false;
-    }
-    file.data = static_cast<const char*>(p);
-  }
-  close(fd);
-  return true;
-}
-
-bool is_zip(const mapped_file& file) {
-  return file.size >= 4 && file.data[0] == 'P' && file.data[1] == 'K' &&
-         ((file.data[2] == 3 && file.data[3] == 4) || (file.data[2] == 5 && file.data[3] == 6));
 }
 
 // The one text member of a zip archive into `buffer`, its name into `member`.
@@ -229,13 +197,23 @@ bool find_list_columns(std::string_view header, list_columns& columns, std::stri
   return missing.empty();
 }
 
-bool read_list_text(std::string_view text, const std::string& file_name, int32_t month_option,
-                    month_list& list, std::string& message) {
-  list = month_list{};
-  const size_t header_end = std::min(text.find('\n'), text.size());
-  std::string_view header = text.substr(0, header_end);
-  if (header.ends_with('\r')) header.remove_suffix(1);
+namespace {
+
+// A list being read: its columns, and the players so far.
+struct list_reading {
   list_columns columns;
+  month_list* list = nullptr;
+  bool sorted = true;
+};
+
+// Finds the columns and the month from the header line; false with
+// `message` naming the file when the list cannot be read.
+bool begin_list(std::string_view header, const std::string& file_name, int32_t month_option,
+                month_list& list, list_reading& reading, std::string& message) {
+  list = month_list{};
+  reading.list = &list;
+  if (header.ends_with('\r')) header.remove_suffix(1);
+  list_columns& columns = reading.columns;
   std::string missing;
   if (!find_list_columns(header, columns, missing)) {
     message = file_name + ": no " + missing + " column in its header line";
@@ -253,47 +231,129 @@ bool read_list_text(std::string_view text, const std::string& file_name, int32_t
               ") or its name; give it with --month YYYY-MM";
     return false;
   }
+  return true;
+}
 
-  std::vector<history_entry>& players = list.players;
-  players.reserve(text.size() / 120);
-  const char* p = text.data() + std::min(header_end + 1, text.size());
-  const char* const end = text.data() + text.size();
-  bool sorted = true;
+// Takes the player lines of [p, end): whole lines, the last one ending at
+// `end`.
+void take_lines(list_reading& reading, const char* p, const char* const end) {
+  const list_columns& columns = reading.columns;
+  std::vector<history_entry>& players = reading.list->players;
   while (p < end) {
     const char* nl = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
     const char* line_end = nl ? nl : end;
     std::string_view line(p, static_cast<size_t>(line_end - p));
+    if (line.ends_with('\r')) line.remove_suffix(1);
     p = nl ? nl + 1 : end;
-    const int64_t id = field_number(field_text(line, columns.id));
+    const int64_t id = field_number(line, columns.id);
     if (id <= 0 || id > INT32_MAX) continue;
-    int64_t elo = field_number(field_text(line, columns.rating));
+    int64_t elo = field_number(line, columns.rating);
     if (elo < 0 || elo > 0xFFFF) elo = 0;
     const uint8_t title =
         columns.title.found() ? title_code(field_text(line, columns.title)) : NO_TITLE;
     if (elo == 0 && title == NO_TITLE) continue;
-    if (!players.empty() && players.back().fide_id >= id) sorted = false;
+    if (!players.empty() && players.back().fide_id >= id) reading.sorted = false;
     players.push_back({static_cast<int32_t>(id), static_cast<uint16_t>(elo), title});
   }
-  if (!sorted) {
-    std::stable_sort(
-        players.begin(), players.end(),
-        [](const history_entry& a, const history_entry& b) { return a.fide_id < b.fide_id; });
-    players.erase(std::unique(players.begin(), players.end(),
-                              [](const history_entry& a, const history_entry& b) {
-                                return a.fide_id == b.fide_id;
-                              }),
-                  players.end());
+}
+
+// Puts the players in identifier order, a player listed twice keeping his
+// first line.
+void finish_list(list_reading& reading) {
+  std::vector<history_entry>& players = reading.list->players;
+  if (reading.sorted) return;
+  std::stable_sort(
+      players.begin(), players.end(),
+      [](const history_entry& a, const history_entry& b) { return a.fide_id < b.fide_id; });
+  players.erase(std::unique(players.begin(), players.end(),
+                            [](const history_entry& a, const history_entry& b) {
+                              return a.fide_id == b.fide_id;
+                            }),
+                players.end());
+}
+
+// Reads a text file in blocks of `buffer`'s size, whole lines at a time: the
+// blocks stay in the cache, and the file is not mapped page by page.
+bool read_text_file(int fd, const std::string& path, int32_t month_option, month_list& list,
+                    std::string& buffer, std::string& message) {
+  constexpr size_t BLOCK = 1 << 20;
+  if (buffer.size() < BLOCK) buffer.resize(BLOCK);
+  size_t held = 0;  // bytes in the buffer not taken yet
+  bool header_read = false, at_end = false;
+  list_reading reading;
+  while (!at_end) {
+    if (held == buffer.size()) buffer.resize(buffer.size() * 2);  // a line longer than a block
+    const ssize_t got = ::read(fd, buffer.data() + held, buffer.size() - held);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      message = path + ": " + std::strerror(errno);
+      return false;
+    }
+    at_end = got == 0;
+    held += static_cast<size_t>(got);
+    const char* begin = buffer.data();
+    const char* end = begin + held;
+    // Whole lines only, unless the file has ended.
+    const char* last = at_end ? end : begin;
+    if (!at_end)
+      for (const char* q = end; q > begin; --q)
+        if (q[-1] == '\n') {
+          last = q;
+          break;
+        }
+    if (!header_read && (last > begin || at_end)) {
+      const char* nl =
+          static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(end - begin)));
+      const char* header_end = nl ? nl : end;
+      if (!begin_list(std::string_view(begin, static_cast<size_t>(header_end - begin)), path,
+                      month_option, list, reading, message))
+        return false;
+      header_read = true;
+      begin = nl ? nl + 1 : end;
+    }
+    if (header_read && last > begin) take_lines(reading, begin, last);
+    if (!header_read) continue;
+    held = static_cast<size_t>(end - std::max(last, begin));
+    std::memmove(buffer.data(), end - held, held);
   }
+  if (!header_read && !begin_list({}, path, month_option, list, reading, message)) return false;
+  finish_list(reading);
+  return true;
+}
+
+}  // namespace
+
+bool read_list_text(std::string_view text, const std::string& file_name, int32_t month_option,
+                    month_list& list, std::string& message) {
+  const size_t header_end = std::min(text.find('\n'), text.size());
+  list_reading reading;
+  if (!begin_list(text.substr(0, header_end), file_name, month_option, list, reading, message))
+    return false;
+  list.players.reserve(text.size() / 120);
+  take_lines(reading, text.data() + std::min(header_end + 1, text.size()),
+             text.data() + text.size());
+  finish_list(reading);
   return true;
 }
 
 bool read_list_file(const std::string& path, int32_t month_option, month_list& list,
                     std::string& buffer, std::string& message) {
-  mapped_file file;
-  if (!map_file(path, file, message)) return false;
-  if (!is_zip(file))
-    return read_list_text(std::string_view(file.data, file.size), path, month_option, list,
-                          message);
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  if (fd < 0 || fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    message = path + (fd < 0 ? ": " + std::string(std::strerror(errno)) : ": not a regular file");
+    if (fd >= 0) close(fd);
+    return false;
+  }
+  char magic[4] = {};
+  const bool zip = pread(fd, magic, 4, 0) == 4 && magic[0] == 'P' && magic[1] == 'K' &&
+                   ((magic[2] == 3 && magic[3] == 4) || (magic[2] == 5 && magic[3] == 6));
+  if (!zip) {
+    const bool read = read_text_file(fd, path, month_option, list, buffer, message);
+    close(fd);
+    return read;
+  }
+  close(fd);
   std::string member;
   if (!unzip_text(path, buffer, member, message)) return false;
   // The month from the archive's name, else from its member's.
@@ -302,5 +362,31 @@ bool read_list_file(const std::string& path, int32_t month_option, month_list& l
     if (named != path) message = path + " (" + message + ")";
     return false;
   }
+  return true;
+}
+
+bool read_list_files(const std::vector<std::string>& paths, int32_t month_option,
+                     std::vector<month_list>& lists, std::string& message) {
+  lists.assign(paths.size(), month_list{});
+  std::vector<std::string> messages(paths.size());
+  std::vector<char> read(paths.size(), 0);
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    std::string buffer;
+    for (size_t i; (i = next++) < paths.size();)
+      read[i] = read_list_file(paths[i], month_option, lists[i], buffer, messages[i]);
+  };
+  const size_t workers =
+      std::min<size_t>(paths.size(), std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  std::vector<std::thread> threads;
+  for (size_t k = 1; k < workers; ++k) threads.emplace_back(work);
+  work();
+  for (std::thread& t : threads) t.join();
+  for (size_t i = 0; i < paths.size(); ++i)
+    if (!read[i]) {
+      message = messages[i];
+      lists.clear();
+      return false;
+    }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "historyfile.h"
 
@@ -58,3 +59,10 @@ bool read_list_text(std::string_view text, const std::string& file_name, int32_t
 // many files to reuse its memory.
 bool read_list_file(const std::string& path, int32_t month_option, month_list& list,
                     std::string& buffer, std::string& message);
+
+// Reads each of `paths` as read_list_file does, into lists[i] for paths[i],
+// several files at a time on threads of their own (as many as the machine
+// has cores, at most four). False with `message` of the first file, in
+// order, that was refused; `lists` is then empty.
+bool read_list_files(const std::vector<std::string>& paths, int32_t month_option,
+                     std::vector<month_list>& lists, std::string& message);

@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Rating history benchmark, every ratio measured in one run:
 #  - `fidelist history add` of MONTHS generated monthly lists (genlist
-#    --monthly: RATED rated players each) against `wc -l` of the same files,
+#    --monthly: drawn from a pool of RATED rated players) against `wc -l` of
+#    the same files,
 #    both with the files in the page cache, best of three;
 #  - the size of history.dat against the lists' text;
 #  - `borvin-host tag-all --at-date` against `tag-all` on the batch
-#    benchmark's database (bench/batch: GAMES games of a 2,000,000-player
-#    list), its games dated within the months held and without Elo tags, so
+#    benchmark's database (bench/batch: GAMES games, players.dat of a
+#    2,000,000-player list), its players drawn from the monthly lists'
+#    players, its games dated within the months held and without Elo tags, so
 #    every side's Elo comes from the history: median wall time of five runs
 #    each (taken in turns), and peak memory.
 #   bash bench/history/run.sh [GAMES] [MONTHS] [RATED]
-# Defaults: 1,000,000 games, 24 months from 2023-01, 400,000 rated players.
+# Defaults: 1,000,000 games, 24 months from 2023-01, a pool of 412,000 rated
+# players, of whom each month's list holds about 400,000 (a few join late or
+# are away for a while).
 # Everything lives in a temporary folder removed afterwards (PI_BENCH_KEEP=1
 # keeps it).
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 games=${1:-1000000}
 months=${2:-24}
-rated=${3:-400000}
+rated=${3:-412000}
 players=2000000
 build=${PI_BENCH_BUILD:-build}
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
@@ -37,7 +41,11 @@ mkdir "$work/lists"
 "$bin/genlist" --players "$players" --seed 2026 --monthly 2023-01 --months "$months" \
   --rated "$rated" "$work/lists"
 "$bin/genpgn" "$work/raw.pgn" --games "$games"
-"$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/in.pgn" --dates 2023-01 "$to" --no-elo
+# The games' players are drawn from the first monthly list (its identifier
+# and name columns stand where batchpgn reads them), so the history knows
+# them; players.dat is the whole list, as in the batch benchmark.
+"$bin/batchpgn" "$work/raw.pgn" "$work/lists/standard_jan23frl.txt" "$work/in.pgn" \
+  --dates 2023-01 "$to" --no-elo
 rm "$work/raw.pgn" "$work/list.txt"
 lists=("$work"/lists/*.txt)
 text_bytes=$(cat "${lists[@]}" | wc -c)
@@ -58,8 +66,8 @@ add_s=$(for i in 1 2 3; do
 done | best)
 dat_bytes=$(stat -c %s "$work/home/plugins/history.dat")
 players_months=$("$bin/fidelist" --home "$work/home" history | awk '{ n += $2 } END { print n }')
-awk -v w="$wc_s" -v a="$add_s" -v t="$text_bytes" -v d="$dat_bytes" -v pm="$players_months" 'BEGIN {
-  printf "lists: %d bytes of text, %d player-months\n", t, pm
+awk -v n="$months" -v w="$wc_s" -v a="$add_s" -v t="$text_bytes" -v d="$dat_bytes" -v pm="$players_months" 'BEGIN {
+  printf "lists: %d bytes of text, %d player-months (%.0f players a list)\n", t, pm, pm / n
   printf "wc -l %.2f s, history add %.2f s: %.2f x wc -l\n", w, a, a / w
   printf "history.dat %d bytes: %.4f x the text, %.2f bytes a player-month\n", d, d / t, d / pm }'
 

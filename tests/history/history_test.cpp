@@ -8,6 +8,7 @@
 #include "historyfile.h"
 #include "listreader.h"
 #include "playerlist/playercodes.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -17,8 +18,9 @@ const std::string MONTHLY =
 const std::string COMBINED =
     "ID Number      Name                                                         Fed Sex Tit  WTit "
     "OTit           FOA SRtng SGm SK RRtng RGm Rk BRtng BGm BK B-day Flag";
-// A layout of our own: the columns in another order, other names.
-const std::string OWN = "Rating Title    FIDE_ID    Name";
+// A layout of our own: the columns in another order, other names, the
+// rating last (before the line ending).
+const std::string OWN = "Title  FIDE_ID    Name                          Rating";
 
 using fields = std::vector<std::pair<std::string, std::string>>;
 
@@ -130,6 +132,27 @@ TEST(ListReader, TheMonthComesFromTheColumnTheFileNameOrTheOption) {
     const bool read = read_list_text(*c.text, c.file, c.option, list, message);
     EXPECT_EQ(read ? month_text(list.month) : message, c.month) << c.file;
   }
+}
+
+TEST(ListReader, AFileReadInBlocksGivesWhatItsTextGives) {
+  // Lines across block boundaries, CR LF, no line ending after the last.
+  std::vector<fields> players;
+  for (int i = 1; i <= 30000; ++i)
+    players.push_back({{"ID Number", std::to_string(1000 + i)},
+                       {"Name", "Player, Number" + std::to_string(i)},
+                       {"JAN19", std::to_string(1400 + i % 1300)},
+                       {"Tit", i % 7 == 0 ? "IM" : ""}});
+  std::string text = list_text(MONTHLY, players);
+  text.resize(text.size() - 2);
+  scratch_dir dir;
+  const std::string path = dir.path("standard_jan19frl.txt");
+  std::ofstream(path, std::ios::binary) << text;
+  month_list from_text, from_file;
+  std::string message, buffer;
+  ASSERT_TRUE(read_list_text(text, path, -1, from_text, message)) << message;
+  ASSERT_TRUE(read_list_file(path, -1, from_file, buffer, message)) << message;
+  EXPECT_EQ(from_file.players.size(), 30000u);
+  EXPECT_EQ(players_of(from_file), players_of(from_text));
 }
 
 // ---- the history -----------------------------------------------------------

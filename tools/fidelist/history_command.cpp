@@ -65,13 +65,13 @@ int add_lists(const fidelist_options& options, const history_request& request) {
   view = history_view{};
   // Every list is read before anything is written: one that is refused
   // leaves history.dat as it was.
-  std::string buffer;
-  for (const std::string& file : request.files) {
-    month_list list;
-    if (!read_list_file(file, month_option, list, buffer, message)) return fail(message);
-    std::cout << month_text(list.month) << ' ' << list.players.size()
-              << (list.players.size() == 1 ? " player" : " players") << " from " << file << '\n';
-    if (put_month(history, std::move(list))) std::cout << "  (replaces the month held)\n";
+  std::vector<month_list> lists;
+  if (!read_list_files(request.files, month_option, lists, message)) return fail(message);
+  for (size_t i = 0; i < lists.size(); ++i) {
+    std::cout << month_text(lists[i].month) << ' ' << lists[i].players.size()
+              << (lists[i].players.size() == 1 ? " player" : " players") << " from "
+              << request.files[i] << '\n';
+    if (put_month(history, std::move(lists[i]))) std::cout << "  (replaces the month held)\n";
   }
   if (!save_history(path, encode_history(history), message)) return fail(message);
   std::cout << history.months.size() << " months in " << path << '\n';

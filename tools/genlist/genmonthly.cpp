@@ -97,7 +97,7 @@ bool generate_monthly_lists(const genlist_options& list, const monthly_options& 
         r.chance(50) ? static_cast<int>(r.below(static_cast<uint32_t>(options.months))) : 0;
     const int away_from =
         r.chance(25) ? static_cast<int>(r.below(static_cast<uint32_t>(options.months))) : -1;
-    const int away_to = away_from + 1 + static_cast<int>(r.below(4));
+    const int away_to = away_from < 0 ? -1 : away_from + 1 + static_cast<int>(r.below(4));
     // One in a hundred gains a title in some month.
     const int promoted_in =
         r.chance(10) ? static_cast<int>(r.below(static_cast<uint32_t>(options.months))) : -1;
