@@ -50,25 +50,31 @@ rm "$work/raw.pgn" "$work/list.txt"
 lists=("$work"/lists/*.txt)
 text_bytes=$(cat "${lists[@]}" | wc -c)
 
-# seconds COMMAND...: wall time of one run, output discarded.
+# seconds COMMAND...: "wall cpu" seconds of one run (cpu: user and system),
+# output discarded.
 seconds() {
-  /usr/bin/time -f '%e' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-  cat "$work/time"
+  /usr/bin/time -f '%e %U %S' -o "$work/time" "$@" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
+  awk '{ print $1, $2 + $3 }' "$work/time"
 }
 best() { sort -g | head -1; }
 
 echo "== history add vs wc -l (best of three)"
 cat "${lists[@]}" >/dev/null
-wc_s=$(for i in 1 2 3; do seconds wc -l "${lists[@]}"; done | best)
-add_s=$(for i in 1 2 3; do
+for i in 1 2 3; do seconds wc -l "${lists[@]}"; done >"$work/wc.runs"
+for i in 1 2 3; do
   rm -f "$work/home/plugins/history.dat"
   seconds "$bin/fidelist" --home "$work/home" history add "${lists[@]}"
-done | best)
+done >"$work/add.runs"
+wc_s=$(cut -d' ' -f1 "$work/wc.runs" | best)
+add_s=$(cut -d' ' -f1 "$work/add.runs" | best)
+wc_cpu=$(cut -d' ' -f2 "$work/wc.runs" | best)
+add_cpu=$(cut -d' ' -f2 "$work/add.runs" | best)
 dat_bytes=$(stat -c %s "$work/home/plugins/history.dat")
 players_months=$("$bin/fidelist" --home "$work/home" history | awk '{ n += $2 } END { print n }')
-awk -v n="$months" -v w="$wc_s" -v a="$add_s" -v t="$text_bytes" -v d="$dat_bytes" -v pm="$players_months" 'BEGIN {
+awk -v n="$months" -v w="$wc_s" -v a="$add_s" -v wc="$wc_cpu" -v ac="$add_cpu" -v t="$text_bytes" -v d="$dat_bytes" -v pm="$players_months" 'BEGIN {
   printf "lists: %d bytes of text, %d player-months (%.0f players a list)\n", t, pm, pm / n
   printf "wc -l %.2f s, history add %.2f s: %.2f x wc -l\n", w, a, a / w
+  printf "processor time (user and system, best of three): wc -l %.2f s, history add %.2f s: %.2f x\n", wc, ac, ac / wc
   printf "history.dat %d bytes: %.4f x the text, %.2f bytes a player-month\n", d, d / t, d / pm }'
 
 echo "== tag-all vs tag-all --at-date (median of five, in turns)"
