@@ -9,8 +9,11 @@
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "cli/command.h"
 #include "cli/termview.h"
 #include "host/atdate.h"
 #include "host/buttons.h"
@@ -324,4 +327,33 @@ int run_tag_all_command(const session_options& options, const tag_all_request& r
   end_at_date();
   end_session();
   return status;
+}
+
+void add_tag_all_commands(CLI::App& app, const session_options& options, host_commands& commands) {
+  auto request = std::make_shared<tag_all_request>();
+  CLI::App* cmd = app.add_subcommand(
+      "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
+  cmd->add_option("GAMES", request->pgn, "PGN file")->required();
+  cmd->add_option("-o,--output", request->output, "where the games go (default: back into GAMES)");
+  cmd->add_flag("--timing", request->timing,
+                "where the time went (reading, the plug-in's parts, writing), on stderr");
+  cmd->add_flag("--at-date", request->at_date,
+                "Elo and title as the rating history (fidelist history) gives them at each "
+                "game's date");
+  // The policies by their names on the command line.
+  const std::vector<std::pair<std::string, ambiguous_policy>> policies = {
+      {"ask", ambiguous_policy::ask},
+      {"skip", ambiguous_policy::skip},
+      {"first", ambiguous_policy::first},
+      {"stop", ambiguous_policy::stop}};
+  auto ambiguous = std::make_shared<std::string>("ask");
+  cmd->add_option("--ambiguous", *ambiguous,
+                  "ambiguous names: ask on the terminal (default; skip without one), skip, take "
+                  "the first candidate, or stop the batch")
+      ->check(CLI::IsMember(policies));
+  commands.push_back({cmd, [&options, request, ambiguous, policies] {
+                        for (const auto& [name, policy] : policies)
+                          if (name == *ambiguous) request->policy = policy;
+                        return run_tag_all_command(options, *request);
+                      }});
 }

@@ -6,7 +6,9 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
+#include "cli/command.h"
 #include "cli/termview.h"
 #include "host/atdate.h"
 #include "host/fetch.h"
@@ -165,4 +167,105 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   end_at_date();
   end_session();
   return status;
+}
+
+namespace {
+
+// A tag, page or download command as the command line gives it.
+struct tag_command_line {
+  tag_request request;
+  bool white = false, black = false, both = false;
+  bool skip = false;
+  CLI::Option* choose = nullptr;
+};
+
+void add_game_options(CLI::App* cmd, tag_command_line& line) {
+  cmd->add_option("GAMES", line.request.pgn, "PGN file")->required();
+  cmd->add_option("--game", line.request.game, "the game's number")->required();
+}
+
+// --white and --black (and --both when `both`), one of them required.
+void add_side_options(CLI::App* cmd, tag_command_line& line, bool both) {
+  CLI::Option* white = cmd->add_flag("--white", line.white, "White's player");
+  CLI::Option* black = cmd->add_flag("--black", line.black, "Black's player");
+  white->excludes(black);
+  if (both) {
+    CLI::Option* both_opt = cmd->add_flag("--both", line.both, "both players");
+    white->excludes(both_opt);
+    black->excludes(both_opt);
+  }
+  cmd->callback([&line, both] {
+    if (!line.white && !line.black && !line.both)
+      throw CLI::RequiredError(both ? "--white, --black or --both" : "--white or --black");
+  });
+}
+
+// --choose ROW and --skip: how the search windows the item opens are
+// answered (the terminal, when neither is given).
+void add_answer_options(CLI::App* cmd, tag_command_line& line) {
+  line.choose = cmd->add_option("--choose", line.request.choose_row,
+                                "answer each search window with row ROW (Down ROW times, Enter)");
+  line.choose->check(CLI::NonNegativeNumber);
+  cmd->add_flag("--skip", line.skip, "answer each search window with Escape")
+      ->excludes(line.choose);
+}
+
+// Runs `item` for the side and with the answers the command line gave.
+int run_command_line(const session_options& options, tag_command_line& line, player_item item) {
+  tag_request& request = line.request;
+  request.item = item;
+  request.side = line.both ? tag_side::both : line.black ? tag_side::black : tag_side::white;
+  request.policy = line.skip              ? window_policy::skip
+                   : line.choose->count() ? window_policy::choose
+                                          : window_policy::terminal;
+  return run_tag_command(options, request);
+}
+
+}  // namespace
+
+void add_tag_commands(CLI::App& app, const session_options& options, host_commands& commands) {
+  auto tag = std::make_shared<tag_command_line>();
+  CLI::App* tag_cmd = app.add_subcommand(
+      "tag", "add the FIDE tags of a game's player(s) with the plug-in and write the games");
+  add_game_options(tag_cmd, *tag);
+  add_side_options(tag_cmd, *tag, true);
+  tag_cmd->add_option("-o,--output", tag->request.output,
+                      "where the games go (default: back into GAMES)");
+  add_answer_options(tag_cmd, *tag);
+  tag_cmd->add_flag(
+      "--browser", tag->request.open_pages,
+      "open the pages the plug-in shows in the browser (xdg-open), not only print them");
+  tag_cmd->add_flag("--at-date", tag->request.at_date,
+                    "Elo and title as the rating history (fidelist history) gives them at the "
+                    "game's date");
+  commands.push_back(
+      {tag_cmd, [&options, tag] { return run_command_line(options, *tag, player_item::tags); }});
+
+  auto page = std::make_shared<tag_command_line>();
+  CLI::App* page_cmd = app.add_subcommand(
+      "page",
+      "print the address of a game player's page on the games site (the plug-in's item "
+      "NAME + \" на \" + the site's name)");
+  add_game_options(page_cmd, *page);
+  add_side_options(page_cmd, *page, false);
+  add_answer_options(page_cmd, *page);
+  page_cmd->add_flag("--open", page->request.open_pages,
+                     "also open the page in the browser (xdg-open)");
+  commands.push_back(
+      {page_cmd, [&options, page] { return run_command_line(options, *page, player_item::page); }});
+
+  auto download = std::make_shared<tag_command_line>();
+  CLI::App* download_cmd = app.add_subcommand(
+      "download",
+      "download all games of a game's player from the games site and save them (the "
+      "plug-in's item \"Скачать все партии \" + NAME; its save dialog gets FILE)");
+  add_game_options(download_cmd, *download);
+  add_side_options(download_cmd, *download, false);
+  add_answer_options(download_cmd, *download);
+  download_cmd->add_option("-o,--output", download->request.save_as,
+                           "where the games go (default: the name the plug-in suggests, in the "
+                           "host folder)");
+  commands.push_back({download_cmd, [&options, download] {
+                        return run_command_line(options, *download, player_item::download);
+                      }});
 }
