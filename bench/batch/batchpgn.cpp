@@ -12,7 +12,9 @@
 // name from these N spellings (default 150,000), uniformly; P percent of the
 // sides (default 30) whose player is in the list also get his identifier as
 // WhiteFIDE/BlackFIDE, and one side in 200 is "Anonymous". The rest of each
-// game is copied as it is. The output depends only on the arguments.
+// game is copied as it is. With --dates FROM TO (YYYY-MM) each game's Date is
+// drawn from those months instead, and --no-elo leaves out the Elo tags (the
+// ratings-at-date benchmark). The output depends only on the arguments.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -97,13 +99,26 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: batchpgn IN.pgn LIST.txt OUT.pgn [--names N] [--fide-share P] "
-                 "[--seed S]\n");
+                 "[--seed S] [--dates FROM TO] [--no-elo]\n");
     return 2;
   }
   long long names = 150000;
   int fide_share = 30;
   uint64_t seed = 1;
-  for (int i = 4; i + 1 < argc; i += 2) {
+  int from_year = 0, from_month = 0, to_year = 0, to_month = 0;
+  bool no_elo = false;
+  for (int i = 4; i < argc; ++i) {
+    if (!std::strcmp(argv[i], "--no-elo")) no_elo = true;
+    if (!std::strcmp(argv[i], "--dates") && i + 2 < argc &&
+        (std::sscanf(argv[i + 1], "%d-%d", &from_year, &from_month) != 2 ||
+         std::sscanf(argv[i + 2], "%d-%d", &to_year, &to_month) != 2)) {
+      std::fprintf(stderr, "batchpgn: --dates FROM TO, each YYYY-MM\n");
+      return 2;
+    }
+  }
+  const int first_month = from_year * 12 + from_month - 1;
+  const int months = to_year * 12 + to_month - first_month;
+  for (int i = 4; i + 1 < argc; ++i) {
     if (!std::strcmp(argv[i], "--names")) names = std::atoll(argv[i + 1]);
     if (!std::strcmp(argv[i], "--fide-share")) fide_share = std::atoi(argv[i + 1]);
     if (!std::strcmp(argv[i], "--seed")) seed = std::strtoull(argv[i + 1], nullptr, 10);
@@ -157,7 +172,18 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string fide_tags;
+  rng dates{seed * 0x9E3779B97F4A7C15ULL + 11};  // apart from the names' draws
   while (std::getline(in, line)) {
+    if (no_elo && (line.rfind("[WhiteElo \"", 0) == 0 || line.rfind("[BlackElo \"", 0) == 0))
+      continue;
+    if (months > 0 && line.rfind("[Date \"", 0) == 0) {
+      const int m = first_month + static_cast<int>(dates.below(static_cast<uint64_t>(months)));
+      char date[32];
+      std::snprintf(date, sizeof date, "[Date \"%04d.%02d.%02d\"]", m / 12, m % 12 + 1,
+                    1 + static_cast<int>(dates.below(28)));
+      out << date << '\n';
+      continue;
+    }
     bool white = line.rfind("[White \"", 0) == 0, black = line.rfind("[Black \"", 0) == 0;
     if (white || black) {
       const char* side = white ? "White" : "Black";

@@ -7,10 +7,10 @@
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
 //   script FILE                                                 menucmd.cpp
 //   tag GAMES.pgn --game N --white|--black|--both [-o OUT.pgn]  tagcmd.cpp
-//       [--choose ROW | --skip] [--force] [--browser]
+//       [--choose ROW | --skip] [--force] [--browser] [--at-date]
 //   page GAMES.pgn --game N --white|--black [--choose ROW | --skip] [--open]
 //   download GAMES.pgn --game N --white|--black [--choose ROW | --skip] [-o FILE]
-//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--force] [--timing]
+//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--force] [--timing] [--at-date]
 //                                                               tagall.cpp
 //   settings [NAME=0|1 ...]                                     settingscmd.cpp
 //   import LIST [--force]                                       settingscmd.cpp

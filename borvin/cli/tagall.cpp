@@ -15,6 +15,7 @@
 
 #include "cli/command.h"
 #include "cli/termview.h"
+#include "host/atdate.h"
 #include "host/buttons.h"
 #include "host/mainwin.h"
 #include "host/modal.h"
@@ -228,8 +229,9 @@ void print_summary(const tag_all_request& request, const std::string& written, d
             << (looked_at >= names   ? "no"
                 : batch.stop_clicked ? "yes, Ctrl-C (\"Прекратить\")"
                                      : "yes, \"Остановить\" in a search window")
-            << '\n'
-            << "  time:     " << std::fixed << std::setprecision(2) << seconds << " s\n"
+            << '\n';
+  if (request.at_date) print_at_date_summary(std::cout);
+  std::cout << "  time:     " << std::fixed << std::setprecision(2) << seconds << " s\n"
             << "written: " << written << '\n';
   std::cout.flush();
 }
@@ -276,6 +278,9 @@ int run_batch(const tag_all_request& request, steady::time_point started, steady
   double tag_writes = watched_tag_seconds();
   if (batch.on_terminal) terminal_view_done();
 
+  // Ratings at the game's date: the host's pass over what the batch wrote.
+  if (chosen && batch.ended && request.at_date)
+    finish_at_date(0, game_count(host_games), 3, on_tag);
   int status = 0;
   if (!chosen) {
     status = fail(message);
@@ -314,7 +319,13 @@ int run_tag_all_command(const session_options& options, const tag_all_request& r
   steady::time_point read = steady::now();
   host_games.current = game_count(host_games) > 0 ? 0 : -1;
   if (!start_session(options, message)) return fail(message);
+  if (request.at_date &&
+      !begin_at_date(options.home.empty() ? default_home_folder() : options.home, message)) {
+    end_session();
+    return fail(message);
+  }
   int status = run_batch(request, started, read, steady::now());
+  end_at_date();
   end_session();
   return status;
 }
@@ -328,6 +339,9 @@ void add_tag_all_commands(CLI::App& app, const session_options& options, host_co
   cmd->add_flag("--force", gamefile_replace_protected, "replace a write-protected output file");
   cmd->add_flag("--timing", request->timing,
                 "where the time went (reading, the plug-in's parts, writing), on stderr");
+  cmd->add_flag("--at-date", request->at_date,
+                "Elo and title as the rating history (fidelist history) gives them at each "
+                "game's date");
   // The policies by their names on the command line.
   const std::vector<std::pair<std::string, ambiguous_policy>> policies = {
       {"ask", ambiguous_policy::ask},

@@ -20,7 +20,8 @@ struct tag_all_request {
   std::string pgn;     // the games
   std::string output;  // where they go; empty: back into `pgn`
   ambiguous_policy policy = ambiguous_policy::ask;
-  bool timing = false;  // where the time went, on stderr
+  bool timing = false;   // where the time went, on stderr
+  bool at_date = false;  // the Elo and title at each game's date (atdate.h)
 };
 
 // Reads the games, starts the plug-in, chooses the item and runs the batch

@@ -10,6 +10,7 @@
 
 #include "cli/command.h"
 #include "cli/termview.h"
+#include "host/atdate.h"
 #include "host/fetch.h"
 #include "host/filedialogs.h"
 #include "host/mainwin.h"
@@ -96,6 +97,14 @@ int choose_item(const tag_request& request) {
 
 int run_item(const tag_request& request) {
   if (int status = choose_item(request)) return status;
+  if (request.at_date) {
+    const int32_t row = row_of_game(host_games, request.game);
+    const unsigned sides = request.side == tag_side::both    ? 3u
+                           : request.side == tag_side::black ? 2u
+                                                             : 1u;
+    finish_at_date(row, row + 1, sides, nullptr);
+    print_at_date_summary(std::cout);
+  }
   std::string message;
   if (!save_games(request.output, message)) return fail(message);
   return 0;
@@ -147,10 +156,16 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   if (!open_games(request.pgn, message)) return fail(message);
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
+  if (request.at_date &&
+      !begin_at_date(options.home.empty() ? default_home_folder() : options.home, message)) {
+    end_session();
+    return fail(message);
+  }
   set_open_in_browser(request.open_pages);
   int status = request.item == player_item::download ? run_download(request)
                : request.item == player_item::page   ? run_page(request)
                                                      : run_item(request);
+  end_at_date();
   end_session();
   return status;
 }
@@ -225,6 +240,9 @@ void add_tag_commands(CLI::App& app, const session_options& options, host_comman
   tag_cmd->add_flag(
       "--browser", tag->request.open_pages,
       "open the pages the plug-in shows in the browser (xdg-open), not only print them");
+  tag_cmd->add_flag("--at-date", tag->request.at_date,
+                    "Elo and title as the rating history (fidelist history) gives them at the "
+                    "game's date");
   commands.push_back(
       {tag_cmd, [&options, tag] { return run_command_line(options, *tag, player_item::tags); }});
 

@@ -33,7 +33,8 @@ struct tag_request {
   int choose_row = 0;
   bool open_pages = false;  // pages the plug-in opens also go to the browser
   player_item item = player_item::tags;
-  std::string save_as;  // download: the file the save dialog is answered with
+  std::string save_as;   // download: the file the save dialog is answered with
+  bool at_date = false;  // tags: the Elo and title at the game's date (atdate.h)
 };
 
 // Reads the games, starts the plug-in, releases the right button over game

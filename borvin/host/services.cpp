@@ -69,6 +69,7 @@ std::map<UINT, command_entry> commands;
 UINT next_command_id = 20000;
 
 tag_observer tag_watch = nullptr;
+tag_filter tag_hold = nullptr;
 std::chrono::steady_clock::duration tag_service_time{};
 std::vector<host_message> messages;
 int tags_changed = 0;
@@ -198,6 +199,7 @@ INT WINAPI svc_message_window(HWND /*owner*/, LPCWSTR title, INT /*minus_one*/, 
 
 void WINAPI svc_set_tag(INT row, LPCSTR tag, LPCSTR value) {
   guarded("setting a tag", [&] {
+    if (tag_hold && tag_hold(row, tag, value)) return;
     if (!tag_watch) {
       set_tag(host_games, row, tag, value);
       return;
@@ -387,6 +389,10 @@ void set_tag_observer(tag_observer observer) {
   tag_watch = observer;
 }
 
+void set_tag_filter(tag_filter filter) {
+  tag_hold = filter;
+}
+
 double watched_tag_seconds() {
   return std::chrono::duration<double>(tag_service_time).count();
 }
@@ -402,6 +408,7 @@ void reset_host_services() {
   messages.clear();
   message_lines.clear();
   tags_changed = 0;
+  tag_hold = nullptr;
   shell_requests.clear();
   result_cell = 0;
   mouse_pass = 0;

@@ -68,6 +68,11 @@ std::vector<host_message> take_messages();
 // row and the tag's name; null: nobody watches. Default: none.
 using tag_observer = void (*)(INT row, const char* tag);
 void set_tag_observer(tag_observer observer);
+// Asked before every tag the plug-in sets (host service 10014) with the game
+// row, the tag's name and its value: true keeps the tag from being written
+// (the caller takes it over). Null: every tag is written. Default: none.
+using tag_filter = bool (*)(INT row, const char* tag, const char* value);
+void set_tag_filter(tag_filter filter);
 // Seconds spent in host service 10014 while an observer watched, counted
 // from when an observer was set after none; kept when it is taken away.
 double watched_tag_seconds();

@@ -250,8 +250,10 @@ step_code process_plname() {
     const int32_t position = identified.position_of(place.info);
     if (position < 0) continue;  // not in the list: passed over silently
     load_place(place, info);
-    write_player_tags(place.row, place.side, fideitems[static_cast<size_t>(position)], info);
-    if (added_title || added_elo || added_sex || added_country) result = step_added;
+    write_identified_tags(place.row, place.side, fideitems[static_cast<size_t>(position)], info);
+    if (added_fide_id || added_title || added_elo || added_sex || added_country) {
+      result = step_added;
+    }
   }
   if (!first_missing) return result;
 

@@ -19,6 +19,8 @@ namespace {
 
 // The side's fields, in the order the writers change them.
 constexpr std::string_view FIDE_TAG = "FIDE";
+// The identifier tag other programs write; read only when FIDE gives none.
+constexpr std::string_view FIDE_ID_TAG = "FideId";
 constexpr std::string_view TITLE_TAG = "Title";
 constexpr std::string_view ELO_TAG = "Elo";
 constexpr std::string_view SEX_TAG = "Sex";
@@ -47,9 +49,13 @@ void read_fide_id(std::string_view value, tplay_info& info) {
   }
 }
 
-// Applies one tag of the side (its name without the side prefix) to info.
-void read_side_tag(std::string_view field, std::string_view value, tplay_info& info) {
-  if (field == ELO_TAG) {
+// Applies one tag of the side (its name without the side prefix) to info;
+// the FideId tag goes to `other_id` instead.
+void read_side_tag(std::string_view field, std::string_view value, tplay_info& info,
+                   tplay_info& other_id) {
+  if (field == FIDE_ID_TAG) {
+    read_fide_id(value, other_id);
+  } else if (field == ELO_TAG) {
     int32_t number = 0;
     if (parse_digits(value, number) && number != 0) info.elo = static_cast<uint16_t>(number);
   } else if (field == FIDE_TAG) {
@@ -93,10 +99,18 @@ tplay_info read_player_tags(int32_t row, player_side side) {
   const std::string_view prefix = side_prefix(side);
   const TTagSlot* tags = game_tags(row);
   const int32_t count = dyn_length(tags);
+  tplay_info other_id;
   for (int32_t slot = ROSTER_SLOTS; slot < count; ++slot) {
     std::string_view name = host_string_view(tags[slot].name);
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    read_side_tag(name.substr(prefix.size()), host_string_view(tags[slot].value), info);
+    read_side_tag(name.substr(prefix.size()), host_string_view(tags[slot].value), info, other_id);
+  }
+  // An identifier already in the game goes before the name, whichever of the
+  // two tags holds it; the plug-in's own FIDE tag wins when both do.
+  if (!has_fide_id(info) && has_fide_id(other_id)) {
+    info.fide_id = other_id.fide_id;
+    info.fide_id_too_large = other_id.fide_id_too_large;
+    info.fide_tag_missing = true;
   }
   return info;
 }
@@ -131,6 +145,16 @@ void write_player_tags(int32_t row, player_side side, const fideitem& entry,
     added_country = true;
   }
   if (s.rename_to_fide && info.name != entry.name) set_tag(row, side, "", entry.name);
+}
+
+void write_identified_tags(int32_t row, player_side side, const fideitem& entry,
+                           const tplay_info& info) {
+  added_fide_id = false;
+  if (info.fide_tag_missing && tplsettings.save_fide_id) {
+    set_tag(row, side, FIDE_TAG, int_to_text(entry.fide_id));
+    added_fide_id = true;
+  }
+  write_player_tags(row, side, entry, info);
 }
 
 void write_fide_and_tags(const tplay_info& info, int32_t index, int32_t row, player_side side) {

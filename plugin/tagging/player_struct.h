@@ -26,6 +26,10 @@ struct tplay_info {
   // The FIDE tag holds only digits but a number above 2147483647: an
   // identifier that no list player can have. fide_id is then 0.
   bool fide_id_too_large = false;
+  // The identifier comes from the FideId tag that other programs write
+  // (<Side>FideId), the side having no FIDE tag with a non-zero identifier:
+  // a writer that completes the side also writes the FIDE tag.
+  bool fide_tag_missing = false;
 };
 
 // True when the game names its player by a FIDE identifier (one it holds, or
@@ -36,7 +40,9 @@ bool has_fide_id(const tplay_info& info);
 // Reads a side of a game row. A row outside the game table gives the empty
 // record (empty name, every field none). Later recognised tags override
 // earlier ones; values that are not recognised leave the field as it was.
-// Reads host memory only (host object 102).
+// The side's identifier is its FIDE tag's; when no FIDE tag gives a
+// non-zero identifier, its FideId tag's (read the same way), with
+// fide_tag_missing set. Reads host memory only (host object 102).
 tplay_info read_player_info(int32_t row, player_side side);
 
 // As read_player_info, but leaves `name` empty: for callers that keep the
@@ -59,6 +65,13 @@ extern bool added_country;
 // added_elo, added_sex and added_country. The row must be in the game table.
 void write_player_tags(int32_t row, player_side side, const fideitem& entry,
                        const tplay_info& info);
+
+// For a side that names its player by identifier, found in the list as
+// `entry`: writes the FIDE tag with that identifier when the identifier came
+// from the FideId tag (fide_tag_missing; always, save_fide_id being on) and
+// sets added_fide_id accordingly, then write_player_tags.
+void write_identified_tags(int32_t row, player_side side, const fideitem& entry,
+                           const tplay_info& info);
 
 // Writes the FIDE tag of fideitems[index] (always, save_fide_id being on),
 // sets added_fide_id accordingly, then write_player_tags with that player.

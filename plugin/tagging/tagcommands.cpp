@@ -42,8 +42,7 @@ outcome tag_side(int32_t row, player_side side, const tplay_info& info, fideitem
     if (info.fide_id == 0 || !find_by_fide_id(info.fide_id, written)) {
       return outcome::id_not_found;
     }
-    added_fide_id = false;
-    write_player_tags(row, side, written, info);
+    write_identified_tags(row, side, written, info);
     return outcome::written;
   }
   std::optional<tsearchres> chosen = resolve_player(info);

@@ -15,6 +15,7 @@ int main(int argc, char** argv) {
   add_import_commands(app, options, commands);
   add_info_commands(app, options, commands);
   add_search_commands(app, options, commands);
+  add_history_commands(app, options, commands);
 
   CLI11_PARSE(app, argc, argv);
   for (const fidelist_command& command : commands) {

@@ -50,5 +50,7 @@ std::string describe_player(const fideitem& item);
 void add_import_commands(CLI::App& app, const fidelist_options& options,
                          fidelist_commands& commands);
 void add_info_commands(CLI::App& app, const fidelist_options& options, fidelist_commands& commands);
+void add_history_commands(CLI::App& app, const fidelist_options& options,
+                          fidelist_commands& commands);
 void add_search_commands(CLI::App& app, const fidelist_options& options,
                          fidelist_commands& commands);

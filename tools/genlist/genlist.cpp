@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -626,4 +627,21 @@ genlist_summary generate_rating_list(std::ostream& out, const genlist_options& o
   out.write(chunk.data(), static_cast<std::streamsize>(chunk.size()));
   sum.bytes += static_cast<int64_t>(chunk.size());
   return sum;
+}
+
+void generate_players(const genlist_options& options,
+                      const std::function<bool(const genlist_player&)>& on_player) {
+  // The same draws as generate_rating_list, so the players are the same.
+  rng r{options.seed * 0x2545F4914F6CDD1Dull + 0x1234567ull};
+  int64_t id = 1000 + r.below(9000);
+  for (int32_t i = 0; i < options.players; ++i) {
+    while (r.chance(4)) {
+      id += 1 + r.below(20);
+      skipped_line(r, id);
+    }
+    id += r.chance(700) ? 1 + r.below(20) : 1 + r.below(1000);
+    const char* fed =
+        i % 10 == 5 ? ALL_FEDERATIONS[(i / 10) % std::size(ALL_FEDERATIONS)] : nullptr;
+    if (!on_player(make_player(r, id, fed))) return;
+  }
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -61,3 +62,9 @@ struct genlist_summary {
 // code of the plug-in's table and a few codes it lacks; titles include CM and
 // WCM; many players are unrated.
 genlist_summary generate_rating_list(std::ostream& out, const genlist_options& options);
+
+// The players of the list generate_rating_list writes with `options`, in the
+// same order (the lines an import skips left out), each handed to
+// `on_player`, which returns false to stop.
+void generate_players(const genlist_options& options,
+                      const std::function<bool(const genlist_player&)>& on_player);

@@ -312,6 +312,37 @@ TEST_F(BatchStepTest, PlacesWithAnIdentifierAreCompletedWithoutSearching) {
   }
 }
 
+TEST_F(BatchStepTest, APlaceWithTheFideIdTagGoesAsOneWithTheFideTag) {
+  // The name alone would open the search window (two Halvorsens).
+  struct id_case {
+    const char* what;
+    std::vector<fake_game> games;
+    step_code code;
+    std::vector<std::string> writes;
+  };
+  const id_case cases[] = {
+      {"found: its own FIDE tag is written too, even with nothing else to add",
+       {{"Halvorsen, Erik", "x", {{"WhiteFideId", "123"}, {"WhiteElo", "2400"}}},
+        {"y", "Halvorsen, Erik", {{"BlackFideId", "123"}}}},
+       step_added,
+       {"0 WhiteFIDE=123", "1 BlackFIDE=123", "1 BlackElo=2400"}},
+      {"the FIDE tag wins over a FideId tag that disagrees",
+       {{"Halvorsen, Erik", "x", {{"WhiteFIDE", "123"}, {"WhiteFideId", "101"}}}},
+       step_added,
+       {"0 WhiteElo=2400"}},
+      {"not in the list: passed over, nothing written",
+       {{"Halvorsen, Erik", "x", {{"WhiteFideId", "999"}}}},
+       step_complete,
+       {}},
+  };
+  for (const auto& c : cases) {
+    std::string name = c.games[0].white == "y" ? c.games[0].black : c.games[0].white;
+    EXPECT_EQ(step(c.games, name), c.code) << c.what;
+    EXPECT_EQ(writes(), c.writes) << c.what;
+    EXPECT_TRUE(windows.empty()) << c.what;
+  }
+}
+
 TEST_F(BatchStepTest, AnIdentifierNamesTheFirstPlayerWithItInTheListOfThatRun) {
   const std::vector<fake_game> games = {{"Per", "x", {{"WhiteFIDE", "7"}}}};
   use_players({make_player("Moe, Per", 7, 2000), make_player("Moe, Pal", 7, 2100)});

@@ -147,6 +147,42 @@ TEST_F(TagCommandsTest, AnIdentifierMissingFromTheListIsNotSearchedByName) {
   EXPECT_EQ(fake.tags_changed_calls, 0);
 }
 
+TEST_F(TagCommandsTest, TheFideIdTagOtherProgramsWriteIdentifiesTheSide) {
+  // The name would find another player: the identifier goes first. With
+  // both tags, a non-zero FIDE tag wins; one of 0 counts as none.
+  struct id_case {
+    tags given;
+    std::string report;  // the message shown
+    std::string fide;    // WhiteFIDE afterwards ("" none)
+  };
+  const std::string POLGAR = ADDED +
+                             "В партию добавлена следующая информация о Carlsen, Magnus:\r\n"
+                             "  - Идентификатор FIDE - 700070\r\n"
+                             "  - Рейтинг ELO - 2675";
+  const id_case cases[] = {
+      {{{"WhiteFideId", "700070"}}, POLGAR, "700070"},
+      {{{"WhiteFIDE", "0"}, {"WhiteFideId", "700070"}}, POLGAR, "700070"},
+      {{{"WhiteFIDE", "1503014"}, {"WhiteFideId", "700070"}},
+       ADDED + "В партию добавлена следующая информация о Carlsen, Magnus:\r\n"
+               "\r\n  - Рейтинг ELO - 2830\r\n  - Код страны - NOR",
+       "1503014"},
+      {{{"WhiteFideId", "999"}},
+       REFUSED + "Игрок с ID, как у Carlsen, Magnus не найден в базе FIDE",
+       ""},
+      {{{"WhiteFideId", "3000000000"}},
+       REFUSED + "Игрок с ID, как у Carlsen, Magnus не найден в базе FIDE",
+       ""},
+  };
+  for (const id_case& c : cases) {
+    game("Carlsen, Magnus", "Y", c.given);
+    fake.message_windows.clear();
+    add_tags_for_side(SIDE_WHITE);
+    EXPECT_EQ(messages(), (std::vector<std::string>{c.report})) << c.given[0].second;
+    EXPECT_EQ(fake.tag(0, "WhiteFIDE"), c.fide) << c.given[0].second;
+    EXPECT_TRUE(fake.modal_windows.empty());
+  }
+}
+
 TEST_F(TagCommandsTest, AnonymousNamesAreRefused) {
   struct anonymous_case {
     std::string name;
