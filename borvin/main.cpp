@@ -4,8 +4,10 @@
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] script FILE
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag GAMES.pgn
 //               --game N --white|--black|--both [-o OUT.pgn] [--choose ROW | --skip] [--browser]
+//               [--answers FILE]
 //   borvin-host [--home DIR] [--plugin PATH] [--strict] [--encoding utf-8|cp1251] tag-all
-//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop]
+//               GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--review FILE]
+//               [--answers FILE]
 #include <CLI/CLI.hpp>
 
 #include <iostream>
@@ -114,6 +116,9 @@ int main(int argc, char** argv) {
       "--choose", choose, "answer each search window with row ROW (Down ROW times, Enter)");
   choose_opt->check(CLI::NonNegativeNumber);
   tag->add_flag("--skip", skip, "answer each search window with Escape")->excludes(choose_opt);
+  tag->add_option("--answers", tag_req.answers,
+                  "answer the search windows of the names FILE answers (it wins over --choose "
+                  "and --skip); on a terminal the answers given are appended to FILE");
   tag->add_flag("--browser", tag_req.open_pages,
                 "open the pages the plug-in shows in the browser (xdg-open), not only print them");
   tag->callback([&] {
@@ -135,6 +140,14 @@ int main(int argc, char** argv) {
                    "ambiguous names: ask on the terminal (default; skip without one), skip, take "
                    "the first candidate, or stop the batch")
       ->check(CLI::IsMember({"ask", "skip", "first", "stop"}));
+  tag_all->add_option("--review", all_req.review,
+                      "after the batch, list the names it skipped, stopped at or settled by "
+                      "'first' in FILE (tab-separated UTF-8, one row per name with the "
+                      "candidates the search window offered)");
+  tag_all->add_option("--answers", all_req.answers,
+                      "answer the search windows of the names FILE answers (a FIDE identifier, "
+                      "skip or stop in its answer column); with --ambiguous ask on a terminal "
+                      "the answers given are appended to FILE");
 
   // settings, import: the plug-in's settings window.
   std::vector<std::string> setting_changes;
