@@ -187,6 +187,11 @@ bool read_answers_file(const std::string& path, answer_book& book, std::string& 
     message = path + ": the file is UTF-16 text; save it as UTF-8";
     return false;
   }
+  if (size_t nul = text.find('\0'); nul != std::string::npos) {
+    message = path + ":" + std::to_string(1 + std::count(text.begin(), text.begin() + nul, '\n')) +
+              ": a NUL byte: this is not a text file";
+    return false;
+  }
   std::string_view rest(text);
   if (rest.substr(0, 3) == "\xEF\xBB\xBF") rest.remove_prefix(3);
 
@@ -201,8 +206,6 @@ bool read_answers_file(const std::string& path, answer_book& book, std::string& 
       message = path + ":" + std::to_string(line_no) + ": " + reason;
       return false;
     };
-    if (line.find('\0') != std::string_view::npos)
-      return fail("a NUL byte: this is not a text file");
     if (!is_utf8(line)) return fail("not UTF-8 text");
     if (trim_blanks(line).empty()) continue;
     if (!have_header) {
