@@ -5,6 +5,7 @@
 #include <string>
 
 #include "services.h"
+#include "winapi_ext.h"
 
 namespace {
 
@@ -58,10 +59,14 @@ int32_t candidate_identifier(HWND wnd, const window_view& view, int row) {
   // Just inside the link's text: where a person points to click it.
   LPARAM at = point(r.text_left[1] + 1, r.box.top + 1);
   take_shell_requests();
+  // The window repaints for the hovered link; that drawing is not kept, so
+  // the window's record stays what it showed.
   set_shell_requests_quiet(true);
+  winapi_pause_drawing_record(true);
   SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
   SendMessageW(wnd, WM_LBUTTONDOWN, 1, at);  // 1: the left button is down
   SendMessageW(wnd, WM_LBUTTONUP, 0, at);
+  winapi_pause_drawing_record(false);
   set_shell_requests_quiet(false);
   std::vector<std::string> opened = take_shell_requests();
   return opened.size() == 1 ? page_identifier(opened.front()) : 0;
