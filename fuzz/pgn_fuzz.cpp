@@ -9,8 +9,8 @@
 #include <sstream>
 
 #include "fuzz_support.h"
-#include "gamefile.h"
-#include "games.h"
+#include "pgn/gamefile.h"
+#include "pgn/games.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 # всех игроков") and shows the tags of a few games.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/setup.sh
 bash scripts/build.sh >/dev/null
 home=${PI_DEMO_HOME:-$PWD/build/demo-home}
 mkdir -p "$home"

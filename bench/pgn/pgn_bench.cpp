@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "gamefile.h"
+#include "pgn/gamefile.h"
 
 int main(int argc, char** argv) {
   if (argc < 3) {

@@ -1,5 +1,5 @@
 // Name search on a generated rating list (2,000,000 players by default):
-// median time per query of the reference scans (tests/search), of the
+// median time per query of the reference scans (tests/support), of the
 // plug-in's own scan (its first search after the list changed) and of its
 // index; the index's build time and memory next to the list's own; and the
 // first command on a fresh list: load players.dat and search once.

@@ -43,6 +43,10 @@ void* host_object(INT n) {
   return host.object(n);
 }
 
+bool host_takes_mouse() {
+  return *static_cast<const BYTE*>(host_object(OBJ_MOUSE_PASS)) != 0;
+}
+
 HWND host_main_window() {
   auto form = static_cast<THostMainForm**>(host_object(OBJ_MAIN_WINDOW));
   return (*form)->handle;

@@ -50,6 +50,16 @@ inline int32_t* host_int_object(INT n) {
   return static_cast<int32_t*>(host_object(n));
 }
 
+// Appearance value n (an APV_ number) as the type the host keeps it in.
+template <class T>
+const T* host_appearance(INT n) {
+  return static_cast<const T*>(host.appearance(n));
+}
+
+// Whether the host takes the mouse now (host object 8 non-zero): plug-in
+// windows then pass mouse messages on to the host's default handling.
+bool host_takes_mouse();
+
 // The host main window's handle (host object 45: a reference to the form
 // object, whose field at byte offset 32 is the handle).
 HWND host_main_window();

@@ -57,6 +57,21 @@ enum : INT {
   OBJ_GAME_TABLE = 102,       // TGameRec*: dynamic array of game records
 };
 
+// ---- host appearance values (service 10002) ---------------------------------------
+enum : INT {
+  APV_HIGHLIGHT_BACK = 18,    // COLORREF: background of the selected row
+  APV_HIGHLIGHT_TEXT = 19,    // COLORREF: text of the selected row
+  APV_TOP_INSET = 20,         // INT: room above a window's content
+  APV_BOTTOM_INSET = 21,      // INT: room below it
+  APV_LEFT_INSET = 22,        // INT: room left of it
+  APV_RIGHT_INSET = 23,       // INT: room right of it
+  APV_CHECK_HEIGHT = 32,      // INT: height of a host check box
+  APV_CHECK_WIDTH = 33,       // INT: width of a host check box
+  APV_TEXT_FONT = 37,         // LOGFONTA: the windows' text font
+  APV_CAPTION_FONT = 39,      // LOGFONTA: the caption font
+  APV_SEPARATOR_COLOUR = 49,  // COLORREF: separator lines
+};
+
 // Offsets of the button templates inside host object 15.
 constexpr size_t BUTTON_TEMPLATE_WIDE = 360;
 constexpr size_t BUTTON_TEMPLATE_105 = 400;
@@ -95,6 +110,15 @@ typedef INT(WINAPI* TMessageWindow)(HWND owner, LPCWSTR title, INT minus_one,
 template <class T>
 inline int32_t dyn_length(const T* first) {
   return first ? reinterpret_cast<const int32_t*>(first)[-1] : 0;
+}
+
+// A read-only view of a host string (single-byte, length before the first
+// character, see dyn_length), valid while the host keeps the string; null is
+// empty.
+inline std::string_view host_string_view(const char* host_string) {
+  const int32_t length = dyn_length(host_string);
+  return length > 0 ? std::string_view(host_string, static_cast<size_t>(length))
+                    : std::string_view();
 }
 
 // One tag of a game: name and value, host strings (single-byte, zero-terminated,

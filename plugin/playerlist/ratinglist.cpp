@@ -20,7 +20,7 @@
 #include "playerlist/fidecodes.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/playercodes.h"
-#include "playerlist/ratingcolumns.h"
+#include "public/ratingcolumns.h"
 #include "shell/usermsg.h"
 
 namespace {

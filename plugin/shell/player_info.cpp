@@ -1,13 +1,15 @@
-// Start-up, the player submenu and the replacement procedure of the host
-// main window.
+// Start-up, the player submenu, the replacement procedure of the host main
+// window, and opening addresses through the shell.
 #include "shell/player_info.h"
+
+#include <shellapi.h>
 
 #include <optional>
 
 #include "host/gametable.h"
 #include "host/hostapi.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "site/playersite.h"
 #include "tagging/batch.h"
@@ -230,6 +232,10 @@ PLUGIN_EXPORT void WINAPI StopBorvinProc() {
 
 HWND plugin_owner_window() {
   return state.owner;
+}
+
+void open_in_browser(const std::string& address) {
+  ShellExecuteA(plugin_owner_window(), "open", address.c_str(), "", "", SW_SHOW);
 }
 
 WORD download_receiver_id() {

@@ -6,6 +6,8 @@
 // submenu for the current game on every right-button release.
 #pragma once
 
+#include <string>
+
 #include "host/plugcommon.h"
 
 #ifdef _WIN32
@@ -29,6 +31,10 @@ PLUGIN_EXPORT void WINAPI StopBorvinProc();
 
 // Owner window for shell and file dialogs (host service 10001 with 1).
 HWND plugin_owner_window();
+
+// Opens `address` with the shell's "open" (the user's browser for a web
+// address), owned by plugin_owner_window(). A failure is not reported.
+void open_in_browser(const std::string& address);
 
 // Id of the download receiver registered with host service 10009, for host
 // service 79.

@@ -75,9 +75,7 @@ bool parse_digits(std::string_view text, int32_t& value) {
 }
 
 std::string copy_host_text(const char* host_string) {
-  int32_t length = dyn_length(host_string);
-  if (length <= 0) return {};
-  return std::string(host_string, static_cast<size_t>(length));
+  return std::string(host_string_view(host_string));
 }
 
 wstr ansi_to_wide(std::string_view text) {

@@ -2,7 +2,6 @@
 #include "site/playersite.h"
 
 #include <commdlg.h>
-#include <shellapi.h>
 
 #include <algorithm>
 #include <cstring>
@@ -10,8 +9,8 @@
 
 #include "host/hostapi.h"
 #include "playerlist/fidelist.h"
+#include "public/siteinfo.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "tagging/player_struct.h"
 #include "tagging/resolve.h"
@@ -43,10 +42,6 @@ std::optional<int32_t> side_fide_id(player_side side, const WCHAR* title, tplay_
   return fideitems.at(static_cast<size_t>(chosen->index)).fide_id;
 }
 
-std::string site_address(const char* path, int32_t fide_id) {
-  return std::string(SITE_BASE_ADDRESS) + path + int_to_text(fide_id);
-}
-
 // Writes `length` bytes of `data` into a new file at `path`, replacing any
 // file there. False when the file cannot be created, written or closed.
 bool write_new_file(const WCHAR* path, const char* data, DWORD length) {
@@ -62,20 +57,11 @@ bool write_new_file(const WCHAR* path, const char* data, DWORD length) {
 
 }  // namespace
 
-std::string player_page_address(int32_t fide_id) {
-  return site_address("/public/pinfo.jsp?id=", fide_id);
-}
-
-std::string games_download_address(int32_t fide_id) {
-  return site_address("/public/download.jsp?id=", fide_id);
-}
-
 void open_player_page(player_side side) {
   tplay_info info;
   std::optional<int32_t> id = side_fide_id(side, U16("Не могу открыть страницу"), info);
   if (!id) return;
-  const std::string address = player_page_address(*id);
-  ShellExecuteA(plugin_owner_window(), "open", address.c_str(), "", "", SW_SHOW);
+  open_in_browser(player_page_address(*id));
 }
 
 void download_player_games(player_side side) {

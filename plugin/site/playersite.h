@@ -9,14 +9,7 @@
 
 #include "host/gametable.h"
 #include "host/plugcommon.h"
-
-// The player's page: the site base address + "/public/pinfo.jsp?id=" + the
-// identifier's digits.
-std::string player_page_address(int32_t fide_id);
-
-// All of the player's games as PGN: the site base address +
-// "/public/download.jsp?id=" + the identifier's digits.
-std::string games_download_address(int32_t fide_id);
+#include "public/siteinfo.h"
 
 // The page command: opens the side's player page through the shell. A side
 // not resolved (no candidate, search window skipped) opens nothing; a failure

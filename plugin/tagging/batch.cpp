@@ -44,9 +44,7 @@ std::string_view player_name_view(int32_t row, player_side side) {
   const TTagSlot* tags = game_tags(row);
   const int slot = side == SIDE_BLACK ? SLOT_BLACK : SLOT_WHITE;
   if (slot >= dyn_length(tags)) return {};
-  const char* value = tags[slot].value;
-  const int32_t length = dyn_length(value);
-  return length > 0 ? std::string_view(value, static_cast<size_t>(length)) : std::string_view();
+  return host_string_view(tags[slot].value);
 }
 
 // Names every command refuses: "anonymous" in any letter case at the start.
@@ -206,7 +204,8 @@ void tag_all_games() {
   } end;
   ensure_players_loaded();
   collect_plnames();
-  show_batch_window(host_main_window());
+  show_batch_window(host_main_window(),
+                    batch_job{static_cast<int32_t>(plnames.size()), &plnames_pos, process_plname});
 }
 
 void collect_plnames() {

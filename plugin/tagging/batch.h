@@ -15,6 +15,7 @@
 
 #include "host/gametable.h"
 #include "tagging/player_struct.h"
+#include "windows/plstatwnd.h"
 
 // One place where a name occurs, with what that side said about its player
 // when the list was built. `info.name` stays empty: the name is the entry's.
@@ -43,14 +44,6 @@ extern std::vector<tplname> plnames;
 // Index of the next entry of plnames to process; the progress window resets
 // and advances it.
 extern int32_t plnames_pos;
-
-// What one step did with its name.
-enum step_code : uint8_t {
-  step_added = 0,     // tags were written for this name
-  step_complete = 1,  // nothing had to be written
-  step_skipped = 2,   // the name was skipped
-  step_stop = 3,      // the user asked to stop the batch
-};
 
 // The command: loads the player list when it is empty (whatever the outcome),
 // collects the names and runs the progress window over the host main window;

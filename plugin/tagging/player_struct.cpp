@@ -29,13 +29,6 @@ std::string_view side_prefix(player_side side) {
   return side == SIDE_BLACK ? "Black" : "White";
 }
 
-// The bytes of a host string (null is empty), valid while the host keeps it.
-std::string_view host_view(const char* host_string) {
-  int32_t length = dyn_length(host_string);
-  return length > 0 ? std::string_view(host_string, static_cast<size_t>(length))
-                    : std::string_view();
-}
-
 bool only_digits(std::string_view text) {
   return !text.empty() &&
          std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -101,9 +94,9 @@ tplay_info read_player_tags(int32_t row, player_side side) {
   const TTagSlot* tags = game_tags(row);
   const int32_t count = dyn_length(tags);
   for (int32_t slot = ROSTER_SLOTS; slot < count; ++slot) {
-    std::string_view name = host_view(tags[slot].name);
+    std::string_view name = host_string_view(tags[slot].name);
     if (name.size() <= prefix.size() || name.substr(0, prefix.size()) != prefix) continue;
-    read_side_tag(name.substr(prefix.size()), host_view(tags[slot].value), info);
+    read_side_tag(name.substr(prefix.size()), host_string_view(tags[slot].value), info);
   }
   return info;
 }

@@ -10,16 +10,14 @@
 // bottom buttons h + 5 below the link.
 #include "windows/plnastr.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 #include <iterator>
 
 #include "host/hostapi.h"
 #include "playerlist/ratinglist.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "windows/gdiscope.h"
 #include "windows/wndlayout.h"
 
@@ -46,18 +44,6 @@ constexpr int IMPORT_WIDTH = 148;
 constexpr int BUTTON_WIDTH = 105;
 const COLORREF TEXT_COLOUR = RGB(0, 0, 0);
 const COLORREF LINK_COLOUR = RGB(0, 0, 255);
-
-// Host appearance values.
-enum : INT {
-  TOP_INSET = 20,
-  BOTTOM_INSET = 21,
-  LEFT_INSET = 22,
-  RIGHT_INSET = 23,
-  CHECK_HEIGHT = 32,
-  CHECK_WIDTH = 33,
-  TEXT_FONT = 37,
-  SEPARATOR_COLOUR = 49,
-};
 
 // Box records, in the order of SETTINGS_BOXES (the settings file).
 enum box : int {
@@ -126,11 +112,11 @@ TButInf save_button = {};
 
 template <class T>
 const T& value(INT n) {
-  return *static_cast<const T*>(host.appearance(n));
+  return *host_appearance<T>(n);
 }
 
 HFONT create_window_font(bool underline = false) {
-  LOGFONTA font = value<LOGFONTA>(TEXT_FONT);
+  LOGFONTA font = value<LOGFONTA>(APV_TEXT_FONT);
   if (underline) font.lfUnderline = TRUE;
   return CreateFontIndirectA(&font);
 }
@@ -152,12 +138,12 @@ wstr second_note() {
 // `dc` has the window font selected.
 geometry compute_geometry(HDC dc) {
   geometry g;
-  g.left = value<INT>(LEFT_INSET) + 10;
-  g.top = value<INT>(TOP_INSET) + 5;
-  g.right_inset = value<INT>(RIGHT_INSET);
-  g.bottom_inset = value<INT>(BOTTOM_INSET);
-  g.check_width = value<INT>(CHECK_WIDTH);
-  const int check_height = value<INT>(CHECK_HEIGHT);
+  g.left = value<INT>(APV_LEFT_INSET) + 10;
+  g.top = value<INT>(APV_TOP_INSET) + 5;
+  g.right_inset = value<INT>(APV_RIGHT_INSET);
+  g.bottom_inset = value<INT>(APV_BOTTOM_INSET);
+  g.check_width = value<INT>(APV_CHECK_WIDTH);
+  const int check_height = value<INT>(APV_CHECK_HEIGHT);
   g.h = measure(dc, HEADING).cy;
 
   int labels = 0;
@@ -226,10 +212,6 @@ void WINAPI import_clicked() {
 // What a click on a box runs besides the host's own ticking: nothing.
 void WINAPI box_clicked() {}
 
-void open_download_page() {
-  ShellExecuteA(plugin_owner_window(), "open", RATING_DOWNLOAD_PAGE.c_str(), "", "", SW_SHOW);
-}
-
 // ---- layout ----------------------------------------------------------------
 
 void create_box(box b, int x, int y, HWND wnd) {
@@ -288,7 +270,7 @@ void paint(HWND wnd, HDC dc) {
   SetTextColor(dc, TEXT_COLOUR);
   SetBkMode(dc, TRANSPARENT);
   gdi_object font(create_window_font());
-  gdi_object pen(CreatePen(PS_SOLID, 1, value<COLORREF>(SEPARATOR_COLOUR)));
+  gdi_object pen(CreatePen(PS_SOLID, 1, value<COLORREF>(APV_SEPARATOR_COLOUR)));
   gdi_object link_font;
   dc_selection fonts(dc);
   dc_selection pens(dc);
@@ -358,11 +340,11 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
       if (wparam == VK_ESCAPE) cancel();
       return 0;
     case WM_MOUSEMOVE:
-      if (*static_cast<const BYTE*>(host_object(OBJ_MOUSE_PASS)) != 0) break;
+      if (host_takes_mouse()) break;
       on_mouse_move(wnd, lparam);
       return 0;
     case WM_LBUTTONDOWN:
-      if (in_link(lparam)) open_download_page();
+      if (in_link(lparam)) open_in_browser(RATING_DOWNLOAD_PAGE);
       return 0;
     default:
       break;
@@ -370,20 +352,12 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return host.default_handling(wnd, msg, wparam, lparam);
 }
 
-LRESULT CALLBACK settings_window_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return run_guarded([&] { return handle_message(wnd, msg, wparam, lparam); }, LRESULT(0));
-}
-
-void WINAPI settings_window_paint(HWND wnd, HDC dc) {
-  run_guarded([&] { paint(wnd, dc); });
-}
-
 }  // namespace
 
 void show_settings_window(HWND parent) {
   win = window_state{};
   win.open = true;
-  host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent, settings_window_proc,
-                    settings_window_paint);
+  host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent,
+                    guarded_window_proc<handle_message>, guarded_paint_proc<paint>);
   win.open = false;
 }

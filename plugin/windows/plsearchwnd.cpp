@@ -6,14 +6,12 @@
 // pixel line carries the separator.
 #include "windows/plsearchwnd.h"
 
-#include <shellapi.h>
-
 #include <algorithm>
 
 #include "host/hostapi.h"
+#include "public/siteinfo.h"
 #include "shell/guard.h"
 #include "shell/player_info.h"
-#include "shell/siteinfo.h"
 #include "shell/usermsg.h"
 #include "windows/gdiscope.h"
 
@@ -25,18 +23,6 @@ namespace {
 constexpr int MARGIN = 10;
 // Added to the caption's width for the window's minimum width.
 constexpr int CAPTION_ROOM = 35;
-
-// Host appearance values.
-enum : INT {
-  HIGHLIGHT_BACK = 18,
-  HIGHLIGHT_TEXT = 19,
-  TOP_INSET = 20,
-  BOTTOM_INSET = 21,
-  LEFT_INSET = 22,
-  RIGHT_INSET = 23,
-  TEXT_FONT = 37,
-  CAPTION_FONT = 39,
-};
 
 const COLORREF SEPARATOR_COLOUR = RGB(183, 189, 197);
 const COLORREF WHITE = RGB(255, 255, 255);
@@ -68,24 +54,18 @@ struct window_state {
   int link_width = 0;
   int text_height = 0;  // cy of the last text measured with the text font
   host_values values;
-  BYTE* mouse_pass = nullptr;  // host object 8
-  int32_t* result = nullptr;   // host object 14
+  int32_t* result = nullptr;  // host object 14
 };
 
 window_state win;
 
-template <class T>
-const T* appearance(INT n) {
-  return static_cast<const T*>(host.appearance(n));
-}
-
 void fetch_values() {
-  win.values.top = appearance<INT>(TOP_INSET);
-  win.values.bottom = appearance<INT>(BOTTOM_INSET);
-  win.values.left = appearance<INT>(LEFT_INSET);
-  win.values.right = appearance<INT>(RIGHT_INSET);
-  win.values.highlight_back = appearance<COLORREF>(HIGHLIGHT_BACK);
-  win.values.highlight_text = appearance<COLORREF>(HIGHLIGHT_TEXT);
+  win.values.top = host_appearance<INT>(APV_TOP_INSET);
+  win.values.bottom = host_appearance<INT>(APV_BOTTOM_INSET);
+  win.values.left = host_appearance<INT>(APV_LEFT_INSET);
+  win.values.right = host_appearance<INT>(APV_RIGHT_INSET);
+  win.values.highlight_back = host_appearance<COLORREF>(APV_HIGHLIGHT_BACK);
+  win.values.highlight_text = host_appearance<COLORREF>(APV_HIGHLIGHT_TEXT);
 }
 
 // A message may come before the window is laid out; it then reads the
@@ -145,11 +125,11 @@ int row_at(HWND wnd, int x, int y) {
 }
 
 HFONT create_font(INT value) {
-  return CreateFontIndirectA(appearance<LOGFONTA>(value));
+  return CreateFontIndirectA(host_appearance<LOGFONTA>(value));
 }
 
 HFONT create_underlined_font(INT value) {
-  LOGFONTA font = *appearance<LOGFONTA>(value);
+  LOGFONTA font = *host_appearance<LOGFONTA>(value);
   font.lfUnderline = 1;
   return CreateFontIndirectA(&font);
 }
@@ -160,7 +140,7 @@ void lay_out(HWND wnd) {
   fetch_values();
   const host_values& v = win.values;
   window_dc dc(wnd);
-  gdi_object caption_font(create_font(CAPTION_FONT));
+  gdi_object caption_font(create_font(APV_CAPTION_FONT));
   gdi_object text_font;
   dc_selection fonts(dc.get());
 
@@ -168,7 +148,7 @@ void lay_out(HWND wnd) {
   int width = std::max(0, static_cast<int>(measure(dc.get(), win.caption).cx) + CAPTION_ROOM);
   int height = *v.top + *v.bottom;
 
-  text_font.reset(create_font(TEXT_FONT));
+  text_font.reset(create_font(APV_TEXT_FONT));
   fonts.select(text_font);
   win.link_width = 2 * MARGIN + measure_row(dc.get(), SITE_DISPLAY_NAME).cx;
   auto add_row = [&](wstr_view text) {
@@ -211,8 +191,8 @@ void draw_line(HDC dc, int x1, int y1, int x2, int y2) {
 void paint(HWND wnd, HDC dc) {
   host.host_paint(wnd, dc);
   const host_values& v = values();
-  gdi_object text_font(create_font(TEXT_FONT));
-  gdi_object link_font(create_underlined_font(TEXT_FONT));
+  gdi_object text_font(create_font(APV_TEXT_FONT));
+  gdi_object link_font(create_underlined_font(APV_TEXT_FONT));
   gdi_object pen(CreatePen(PS_SOLID, 1, SEPARATOR_COLOUR));
   gdi_object white(CreateSolidBrush(WHITE));
   gdi_object highlight(CreateSolidBrush(*v.highlight_back));
@@ -309,9 +289,7 @@ void on_press(HWND wnd, int x, int y) {
 
 void on_release(HWND wnd, int x, int y) {
   if (win.hovered >= 0 && win.hovered < candidate_rows()) {
-    std::string address =
-        player_page_address(search_list[static_cast<size_t>(win.hovered)].fide_id);
-    ShellExecuteA(plugin_owner_window(), "open", address.c_str(), "", "", SW_SHOW);
+    open_in_browser(player_page_address(search_list[static_cast<size_t>(win.hovered)].fide_id));
   }
   if (row_at(wnd, x, y) == win.selected && win.pressed) choose(win.selected);
 }
@@ -344,10 +322,6 @@ void on_mouse_move(HWND wnd, int x, int y) {
   SetCursor(system_cursor(hovered >= 0 ? IDC_HAND : IDC_ARROW));
 }
 
-bool host_takes_mouse() {
-  return *win.mouse_pass != 0;
-}
-
 LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   const int x = LOWORD(lparam);
   const int y = HIWORD(lparam);
@@ -375,14 +349,6 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return host.default_handling(wnd, msg, wparam, lparam);
 }
 
-LRESULT CALLBACK search_window_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return run_guarded([&] { return handle_message(wnd, msg, wparam, lparam); }, LRESULT(0));
-}
-
-void WINAPI search_window_paint(HWND wnd, HDC dc) {
-  run_guarded([&] { paint(wnd, dc); });
-}
-
 }  // namespace
 
 INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool stop_row) {
@@ -392,8 +358,7 @@ INT show_search_window(HWND parent, const wstr& caption, bool extended_row, bool
   win.stop_row = stop_row;
   win.hovered = -1;
   win.pressed = false;
-  win.mouse_pass = static_cast<BYTE*>(host_object(OBJ_MOUSE_PASS));
   win.result = host_int_object(OBJ_RESULT_CELL);
-  return host.modal_window(win.caption.c_str(), 0, 0, 10, 10, parent, search_window_proc,
-                           search_window_paint);
+  return host.modal_window(win.caption.c_str(), 0, 0, 10, 10, parent,
+                           guarded_window_proc<handle_message>, guarded_paint_proc<paint>);
 }

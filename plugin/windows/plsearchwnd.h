@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "host/plugcommon.h"
-#include "site/playersite.h"
 
 // One candidate row: its text and the FIDE identifier its link opens.
 struct fidenam {

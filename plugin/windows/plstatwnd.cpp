@@ -13,7 +13,6 @@
 #include "host/hostapi.h"
 #include "shell/guard.h"
 #include "shell/usermsg.h"
-#include "tagging/batch.h"
 #include "windows/gdiscope.h"
 #include "windows/wndlayout.h"
 
@@ -41,11 +40,9 @@ constexpr int BUTTON_WIDTH = 105;
 constexpr UINT_PTR TIMER_ID = 1;
 constexpr UINT TIMER_INTERVAL_MS = 1;
 
-// Host appearance values.
-enum : INT { TOP_INSET = 20, BOTTOM_INSET = 21, LEFT_INSET = 22, RIGHT_INSET = 23, TEXT_FONT = 37 };
-
 // One batch at a time.
 struct batch_window {
+  batch_job job;
   HWND window = nullptr;
   HWND progress = nullptr;
   bool step_running = false;
@@ -68,14 +65,14 @@ batch_window state;
 TButInf stop_button = {};
 
 void fetch_values() {
-  state.top = static_cast<const INT*>(host.appearance(TOP_INSET));
-  state.bottom = static_cast<const INT*>(host.appearance(BOTTOM_INSET));
-  state.left = static_cast<const INT*>(host.appearance(LEFT_INSET));
-  state.right = static_cast<const INT*>(host.appearance(RIGHT_INSET));
+  state.top = host_appearance<INT>(APV_TOP_INSET);
+  state.bottom = host_appearance<INT>(APV_BOTTOM_INSET);
+  state.left = host_appearance<INT>(APV_LEFT_INSET);
+  state.right = host_appearance<INT>(APV_RIGHT_INSET);
 }
 
 HFONT create_window_font() {
-  return CreateFontIndirectA(static_cast<const LOGFONTA*>(host.appearance(TEXT_FONT)));
+  return CreateFontIndirectA(host_appearance<LOGFONTA>(APV_TEXT_FONT));
 }
 
 wstr number(int64_t value) {
@@ -83,7 +80,11 @@ wstr number(int64_t value) {
 }
 
 int32_t name_count() {
-  return static_cast<int32_t>(plnames.size());
+  return state.job.total;
+}
+
+int32_t& position() {
+  return *state.job.position;
 }
 
 SIZE measure(HDC dc, wstr_view text) {
@@ -152,7 +153,7 @@ void lay_out(HWND wnd) {
   const POINT at = centred_position(width, height);
   SetWindowPos(wnd, nullptr, at.x, at.y, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
 
-  plnames_pos = 0;
+  position() = 0;
   complete_count = 0;
   skipped_count = 0;
   state.step_running = false;
@@ -183,7 +184,7 @@ void stop() {
 
 void tick() {
   if (state.step_running || state.stopped) return;
-  if (plnames_pos >= name_count()) {
+  if (position() >= name_count()) {
     stop();
     return;
   }
@@ -192,15 +193,15 @@ void tick() {
     running_step running;
     // A step that fails half-way has not settled its name: it counts as
     // skipped, and the batch goes on with the next one.
-    code = run_guarded(process_plname, step_skipped);
+    code = run_guarded(state.job.step, step_skipped);
   }
   if (code == step_complete) ++complete_count;
   if (code == step_skipped) ++skipped_count;
   if (code == step_stop || state.stop_requested) stop();
 
-  ++plnames_pos;
-  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(plnames_pos), 0);
-  if (plnames_pos < name_count()) {
+  ++position();
+  SendMessageW(state.progress, PBM_SETPOS, static_cast<WPARAM>(position()), 0);
+  if (position() < name_count()) {
     RedrawWindow(state.window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   } else {
     stop();
@@ -236,18 +237,11 @@ LRESULT handle_message(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
   return host.default_handling(wnd, msg, wparam, lparam);
 }
 
-LRESULT CALLBACK batch_window_proc(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam) {
-  return run_guarded([&] { return handle_message(wnd, msg, wparam, lparam); }, LRESULT(0));
-}
-
-void WINAPI batch_window_paint(HWND wnd, HDC dc) {
-  run_guarded([&] { paint(wnd, dc); });
-}
-
 }  // namespace
 
 wstr batch_processed_line() {
-  return number(plnames_pos) + U16("/") + number(name_count()) + PROCESSED_TEXT;
+  const int32_t processed = state.job.position ? position() : 0;
+  return number(processed) + U16("/") + number(name_count()) + PROCESSED_TEXT;
 }
 
 wstr batch_skipped_line() {
@@ -258,10 +252,11 @@ wstr batch_complete_line() {
   return COMPLETE_BEFORE + number(complete_count) + COMPLETE_TEXT;
 }
 
-void show_batch_window(HWND parent) {
+void show_batch_window(HWND parent, const batch_job& job) {
   state = batch_window{};
-  host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent, batch_window_proc,
-                    batch_window_paint);
+  state.job = job;
+  host.modal_window(CAPTION, 0, 0, INITIAL_WIDTH, INITIAL_HEIGHT, parent,
+                    guarded_window_proc<handle_message>, guarded_paint_proc<paint>);
   // The timer goes with its window; should the host have ended the window
   // some other way, no tick may come after the batch.
   state.stopped = true;

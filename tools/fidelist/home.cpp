@@ -7,11 +7,11 @@
 #include <iostream>
 
 #include "host/hostapi.h"
+#include "host/services.h"
+#include "host/session.h"
 #include "playerlist/fidecodes.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/playercodes.h"
-#include "services.h"
-#include "session.h"
 #include "tool.h"
 
 namespace {

@@ -6,10 +6,10 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/ziplist.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/ratinglist.h"
 #include "tool.h"
-#include "ziplist.h"
 
 namespace {
 

@@ -2,9 +2,9 @@
 #include <iostream>
 #include <map>
 
+#include "host/services.h"
 #include "playerlist/fidecodes.h"
 #include "playerlist/fidelist.h"
-#include "services.h"
 #include "tool.h"
 
 namespace {

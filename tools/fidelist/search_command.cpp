@@ -4,9 +4,9 @@
 #include <iostream>
 #include <memory>
 
+#include "host/services.h"
 #include "playerlist/fidelist.h"
 #include "playerlist/namesearch.h"
-#include "services.h"
 #include "tool.h"
 
 namespace {

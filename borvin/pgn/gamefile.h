@@ -1,0 +1,56 @@
+// A PGN file and the game table: reading the file's games into the table
+// and writing the table back. Writing copies the file as it stands and
+// rewrites only the tag pairs the plug-in changed, so nothing else of the
+// file changes: movetext, comments, stretches that are not games, line
+// breaks, the byte-order mark.
+#pragma once
+
+#include <cstdint>
+#include <iosfwd>
+#include <string>
+
+#include "pgn/games.h"
+#include "pgn/textcode.h"
+
+struct gamefile_options {
+  bool strict = false;  // a stretch that is not a game rejects the file
+  text_encoding encoding = text_encoding::automatic;
+  std::ostream* warnings = nullptr;  // one line per skipped stretch, then a count; null: quiet
+};
+
+// The file a table was read from, to write it back.
+struct gamefile {
+  std::string path;
+  uint64_t size = 0;       // when it was read
+  int64_t write_time = 0;  // when it was read, in the file system's clock
+  int64_t skipped = 0;     // stretches that are not games
+};
+
+// Whether saves copy the unchanged stretches of KERNEL_COPY_MIN bytes or
+// more inside the kernel where the system offers it (Linux:
+// copy_file_range, falling back to the plain copy between files it cannot
+// copy); false copies everything through the process's own buffer. Both
+// write the same bytes.
+extern bool gamefile_kernel_copy;
+constexpr uint64_t KERNEL_COPY_MIN = uint64_t{1} << 20;
+
+// Reads the PGN file at `path` into `table` (the current game number is
+// kept). The encoding, unless forced, is UTF-8 when the file starts with a
+// byte-order mark or its non-ASCII tag values are all UTF-8, else
+// Windows-1251. A file that is not a regular file is refused. False with
+// `message` set to "PATH: reason" or "PATH:LINE: reason" on failure; the
+// table is then unchanged.
+bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
+                     gamefile& file, std::string& message);
+
+// Writes the games of `table`, read from `file`, to `target`: a complete new
+// file beside it, under a name no other run uses (TARGET.borvin-new-PID-N,
+// created exclusively), flushed to the disk and renamed over it. A `target`
+// that is a symbolic link keeps being one: the file it leads to is replaced.
+// Temporaries that killed runs left beside the target are removed first (on
+// Linux: those whose process is gone). The source must be as it was when
+// read. When `target` is the source itself,
+// the table and `file` then describe the new file. False with `message` set
+// on failure; the target is then unchanged.
+bool write_games_file(gametable& table, gamefile& file, const std::string& target,
+                      std::string& message);

@@ -1,0 +1,119 @@
+// Conversions go through UTF-16 with the system's code page functions
+// (code page 1251 named explicitly: the plug-in's text is Windows-1251
+// whatever the system's ANSI code page).
+#include "pgn/textcode.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr UINT CP_WINDOWS_1251 = 1251;
+
+}  // namespace
+
+bool is_ascii(std::string_view bytes) {
+  // Eight bytes at a time: none has its top bit set.
+  size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, bytes.data() + i, 8);
+    if (word & 0x8080808080808080ULL) return false;
+  }
+  for (; i < bytes.size(); ++i)
+    if (static_cast<unsigned char>(bytes[i]) >= 0x80) return false;
+  return true;
+}
+
+bool is_utf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  size_t n = bytes.size(), i = 0;
+  while (i < n) {
+    unsigned char c = p[i];
+    if (c < 0x80) {
+      ++i;
+      continue;
+    }
+    size_t extra;
+    unsigned char lo = 0x80, hi = 0xBF;  // allowed range of the second byte
+    if (c >= 0xC2 && c <= 0xDF) {
+      extra = 1;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+      extra = 2;
+      if (c == 0xE0) lo = 0xA0;  // overlong
+      if (c == 0xED) hi = 0x9F;  // surrogates
+    } else if (c >= 0xF0 && c <= 0xF4) {
+      extra = 3;
+      if (c == 0xF0) lo = 0x90;  // overlong
+      if (c == 0xF4) hi = 0x8F;  // above U+10FFFF
+    } else {
+      return false;
+    }
+    if (n - i <= extra) return false;
+    if (p[i + 1] < lo || p[i + 1] > hi) return false;
+    for (size_t k = 2; k <= extra; ++k)
+      if (p[i + k] < 0x80 || p[i + k] > 0xBF) return false;
+    i += extra + 1;
+  }
+  return true;
+}
+
+std::string utf8_to_cp1251(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  wstr wide = utf8_to_utf16(text);
+  if (wide.empty()) return {};
+  int n = WideCharToMultiByte(CP_WINDOWS_1251, 0, wide.data(), static_cast<int>(wide.size()),
+                              nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_WINDOWS_1251, 0, wide.data(), static_cast<int>(wide.size()), out.data(),
+                        n, nullptr, nullptr);
+  return out;
+}
+
+std::string cp1251_to_utf8(std::string_view text) {
+  if (is_ascii(text)) return std::string(text);
+  return utf16_to_utf8(ansi_to_utf16(text));
+}
+
+std::string file_text_to_cp1251(std::string_view bytes, text_encoding encoding) {
+  return encoding == text_encoding::utf8 ? utf8_to_cp1251(bytes) : std::string(bytes);
+}
+
+std::string cp1251_to_file_text(std::string_view text, text_encoding encoding) {
+  return encoding == text_encoding::utf8 ? cp1251_to_utf8(text) : std::string(text);
+}
+
+std::string utf16_to_utf8(wstr_view text) {
+  if (text.empty()) return {};
+  int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
+                              nullptr, nullptr);
+  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                        nullptr, nullptr);
+  return out;
+}
+
+namespace {
+
+wstr to_utf16(UINT code_page, std::string_view text) {
+  if (text.empty()) return {};
+  int n = MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  wstr out(static_cast<size_t>(n > 0 ? n : 0), WCHAR(0));
+  if (n > 0)
+    MultiByteToWideChar(code_page, 0, text.data(), static_cast<int>(text.size()), out.data(), n);
+  return out;
+}
+
+}  // namespace
+
+wstr utf8_to_utf16(std::string_view text) {
+  return to_utf16(CP_UTF8, text);
+}
+
+wstr ansi_to_utf16(std::string_view text) {
+  return to_utf16(CP_WINDOWS_1251, text);
+}
