@@ -6,7 +6,11 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <memory>
+#include <string>
+#include <vector>
 
+#include "cli/command.h"
 #include "cli/ziplist.h"
 #include "host/buttons.h"
 #include "host/filedialogs.h"
@@ -214,4 +218,34 @@ int run_import_command(const session_options& options, const std::string& list, 
   if (!after.exists || after == before) return fail("the import did not write " + players.string());
   std::cout << "players.dat: " << after.size << " bytes\n";
   return 0;
+}
+
+void add_settings_commands(CLI::App& app, const session_options& options, host_commands& commands) {
+  auto changes = std::make_shared<std::vector<std::string>>();
+  CLI::App* settings = app.add_subcommand(
+      "settings",
+      "print the plug-in's settings as its window shows them, or change them there (NAME=0|1 "
+      "... clicks the boxes that differ and presses \"Сохранить\")");
+  std::string names;
+  for (const std::string& n : setting_names) names += (names.empty() ? "" : ", ") + n;
+  settings->add_option("CHANGES", *changes, "NAME=0|1, NAME one of: " + names);
+  commands.push_back(
+      {settings, [&options, changes] { return run_settings_command(options, *changes); }});
+
+  struct import_request {
+    std::string list;
+    bool force = false;
+  };
+  auto request = std::make_shared<import_request>();
+  CLI::App* import = app.add_subcommand(
+      "import",
+      "import a FIDE rating list with the settings window's \"Новый список FIDE\" (a zip "
+      "archive holding the list's text file is unpacked first)");
+  import->add_option("LIST", request->list, "players_list*.txt, or a zip archive holding it")
+      ->required();
+  import->add_flag("--force", request->force,
+                   "import even when the first line is not the rating list's column header");
+  commands.push_back({import, [&options, request] {
+                        return run_import_command(options, request->list, request->force);
+                      }});
 }

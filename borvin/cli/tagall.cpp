@@ -10,12 +10,15 @@
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include <commctrl.h>
 
 #include "cli/answerfile.h"
 #include "cli/batchnames.h"
+#include "cli/command.h"
 #include "cli/searchwin.h"
 #include "cli/termview.h"
 #include "host/buttons.h"
@@ -560,4 +563,38 @@ int run_tag_all_command(const session_options& options, const tag_all_request& r
   end_session();
   close_answer_log(log);
   return status;
+}
+
+void add_tag_all_commands(CLI::App& app, const session_options& options, host_commands& commands) {
+  auto request = std::make_shared<tag_all_request>();
+  CLI::App* cmd = app.add_subcommand(
+      "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
+  cmd->add_option("GAMES", request->pgn, "PGN file")->required();
+  cmd->add_option("-o,--output", request->output, "where the games go (default: back into GAMES)");
+  cmd->add_flag("--timing", request->timing,
+                "where the time went (reading, the plug-in's parts, writing), on stderr");
+  // The policies by their names on the command line.
+  const std::vector<std::pair<std::string, ambiguous_policy>> policies = {
+      {"ask", ambiguous_policy::ask},
+      {"skip", ambiguous_policy::skip},
+      {"first", ambiguous_policy::first},
+      {"stop", ambiguous_policy::stop}};
+  auto ambiguous = std::make_shared<std::string>("ask");
+  cmd->add_option("--ambiguous", *ambiguous,
+                  "ambiguous names: ask on the terminal (default; skip without one), skip, take "
+                  "the first candidate, or stop the batch")
+      ->check(CLI::IsMember(policies));
+  cmd->add_option("--review", request->review,
+                  "after the batch, list the names it skipped, stopped at or settled by 'first' "
+                  "in FILE (tab-separated UTF-8, one row per name with the candidates the search "
+                  "window offered)");
+  cmd->add_option("--answers", request->answers,
+                  "answer the search windows of the names FILE answers (a FIDE identifier, skip "
+                  "or stop in its answer column); with --ambiguous ask on a terminal the answers "
+                  "given are appended to FILE");
+  commands.push_back({cmd, [&options, request, ambiguous, policies] {
+                        for (const auto& [name, policy] : policies)
+                          if (name == *ambiguous) request->policy = policy;
+                        return run_tag_all_command(options, *request);
+                      }});
 }

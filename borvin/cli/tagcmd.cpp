@@ -6,8 +6,10 @@
 
 #include <filesystem>
 #include <iostream>
+#include <memory>
 
 #include "cli/answerfile.h"
+#include "cli/command.h"
 #include "cli/searchwin.h"
 #include "cli/termview.h"
 #include "host/fetch.h"
@@ -58,7 +60,7 @@ bool answer_by_policy() {
 const WCHAR* const SEARCH_CAPTION = U16("Поиск в FIDE для ");
 
 answer_book* book = nullptr;          // null: no answers file
-answer_log* log = nullptr;            // null: the user's answers are not kept
+answer_log* kept_log = nullptr;       // null: the user's answers are not kept
 std::vector<std::string> side_names;  // the names the item is for (Windows-1251)
 search_window looked;                 // the window last looked at
 std::string looked_name;              // its name ("" when none of side_names)
@@ -94,7 +96,7 @@ void look(HWND wnd) {
   looked_name = name_of_window(wnd);
   looked_answer = book ? find_answer(*book, looked_name) : nullptr;
   if (looked_answer) looked_answer->used = true;
-  if (!looked_answer && log && on_terminal) {
+  if (!looked_answer && kept_log && on_terminal) {
     // A person answers: each candidate's identifier is read first, so the
     // row chosen can be kept by it.
     for (int k = 0; k < looked.rows.candidates; ++k) search_candidate_id(looked, k);
@@ -104,7 +106,7 @@ void look(HWND wnd) {
 
 // The user's answer to a window is kept when it is a row or "Пропустить".
 void keep_users_answer(HWND wnd) {
-  if (!log || looked_answer || wnd != looked.wnd) return;
+  if (!kept_log || looked_answer || wnd != looked.wnd) return;
   int32_t r = *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL));
   std::string answer;
   if (r >= 0 && r < looked.rows.candidates)
@@ -114,7 +116,7 @@ void keep_users_answer(HWND wnd) {
   else
     return;
   std::string message;
-  if (!append_answer(*log, cp1251_to_utf8(looked_name), answer, message))
+  if (!append_answer(*kept_log, cp1251_to_utf8(looked_name), answer, message))
     std::cerr << "borvin-host: " << message << '\n';
 }
 
@@ -177,7 +179,7 @@ int choose_item(const tag_request& request) {
     winapi_set_idle_handler(answer_window_or_ask);
   else
     winapi_set_idle_handler(on_terminal ? terminal_answer_window : answer_by_policy);
-  if (log) set_window_end_hook(keep_users_answer);
+  if (kept_log) set_window_end_hook(keep_users_answer);
   std::string message;
   bool chosen = choose_menu_item(player_submenu(), position, message);
   set_window_end_hook(nullptr);
@@ -241,7 +243,7 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   answer_book answers;
   answer_log kept;
   book = nullptr;
-  log = nullptr;
+  kept_log = nullptr;
   if (!request.answers.empty() && request.item == player_item::tags) {
     std::error_code ec;
     bool keep = request.policy == window_policy::terminal && terminal_available();
@@ -250,7 +252,7 @@ int run_tag_command(const session_options& options, const tag_request& request) 
       return fail(message);
     if (keep && !open_answer_log(request.answers, kept, message)) return fail(message);
     book = &answers;
-    log = keep ? &kept : nullptr;
+    kept_log = keep ? &kept : nullptr;
   }
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
@@ -261,6 +263,107 @@ int run_tag_command(const session_options& options, const tag_request& request) 
   end_session();
   close_answer_log(kept);
   book = nullptr;
-  log = nullptr;
+  kept_log = nullptr;
   return status;
+}
+
+namespace {
+
+// A tag, page or download command as the command line gives it.
+struct tag_command_line {
+  tag_request request;
+  bool white = false, black = false, both = false;
+  bool skip = false;
+  CLI::Option* choose = nullptr;
+};
+
+void add_game_options(CLI::App* cmd, tag_command_line& line) {
+  cmd->add_option("GAMES", line.request.pgn, "PGN file")->required();
+  cmd->add_option("--game", line.request.game, "the game's number")->required();
+}
+
+// --white and --black (and --both when `both`), one of them required.
+void add_side_options(CLI::App* cmd, tag_command_line& line, bool both) {
+  CLI::Option* white = cmd->add_flag("--white", line.white, "White's player");
+  CLI::Option* black = cmd->add_flag("--black", line.black, "Black's player");
+  white->excludes(black);
+  if (both) {
+    CLI::Option* both_opt = cmd->add_flag("--both", line.both, "both players");
+    white->excludes(both_opt);
+    black->excludes(both_opt);
+  }
+  cmd->callback([&line, both] {
+    if (!line.white && !line.black && !line.both)
+      throw CLI::RequiredError(both ? "--white, --black or --both" : "--white or --black");
+  });
+}
+
+// --choose ROW and --skip: how the search windows the item opens are
+// answered (the terminal, when neither is given).
+void add_answer_options(CLI::App* cmd, tag_command_line& line) {
+  line.choose = cmd->add_option("--choose", line.request.choose_row,
+                                "answer each search window with row ROW (Down ROW times, Enter)");
+  line.choose->check(CLI::NonNegativeNumber);
+  cmd->add_flag("--skip", line.skip, "answer each search window with Escape")
+      ->excludes(line.choose);
+}
+
+// Runs `item` for the side and with the answers the command line gave.
+int run_command_line(const session_options& options, tag_command_line& line, player_item item) {
+  tag_request& request = line.request;
+  request.item = item;
+  request.side = line.both ? tag_side::both : line.black ? tag_side::black : tag_side::white;
+  request.policy = line.skip              ? window_policy::skip
+                   : line.choose->count() ? window_policy::choose
+                                          : window_policy::terminal;
+  return run_tag_command(options, request);
+}
+
+}  // namespace
+
+void add_tag_commands(CLI::App& app, const session_options& options, host_commands& commands) {
+  auto tag = std::make_shared<tag_command_line>();
+  CLI::App* tag_cmd = app.add_subcommand(
+      "tag", "add the FIDE tags of a game's player(s) with the plug-in and write the games");
+  add_game_options(tag_cmd, *tag);
+  add_side_options(tag_cmd, *tag, true);
+  tag_cmd->add_option("-o,--output", tag->request.output,
+                      "where the games go (default: back into GAMES)");
+  add_answer_options(tag_cmd, *tag);
+  tag_cmd->add_flag(
+      "--browser", tag->request.open_pages,
+      "open the pages the plug-in shows in the browser (xdg-open), not only print them");
+  tag_cmd->add_option("--answers", tag->request.answers,
+                      "answer the search windows of the names FILE answers (it wins over "
+                      "--choose and --skip); on a terminal the answers given are appended to FILE");
+  commands.push_back(
+      {tag_cmd, [&options, tag] { return run_command_line(options, *tag, player_item::tags); }});
+
+  auto page = std::make_shared<tag_command_line>();
+  CLI::App* page_cmd = app.add_subcommand(
+      "page",
+      "print the address of a game player's page on the games site (the plug-in's item "
+      "NAME + \" на \" + the site's name)");
+  add_game_options(page_cmd, *page);
+  add_side_options(page_cmd, *page, false);
+  add_answer_options(page_cmd, *page);
+  page_cmd->add_flag("--open", page->request.open_pages,
+                     "also open the page in the browser (xdg-open)");
+  commands.push_back(
+      {page_cmd, [&options, page] { return run_command_line(options, *page, player_item::page); }});
+
+  auto download = std::make_shared<tag_command_line>();
+  CLI::App* download_cmd = app.add_subcommand(
+      "download",
+      "download all games of a game's player from the games site and save them (the "
+      "plug-in's item \"Скачать все партии \" + NAME; its save dialog gets FILE)");
+  add_game_options(download_cmd, *download);
+  add_side_options(download_cmd, *download, false);
+  add_answer_options(download_cmd, *download);
+  download_cmd->add_option("-o,--output", download->request.save_as,
+                           "where the games go (default: the name the plug-in suggests, in the "
+                           "host folder)");
+  commands.push_back({download_cmd, [&options, download] {
+                        return run_command_line(options, *download, player_item::download);
+                      }});
 }
