@@ -46,7 +46,7 @@ cat "$in" >/dev/null  # the file in the page cache for every run
 # The answers: a review of the skip run, each window's name answered by its
 # second candidate.
 "$bin/borvin-host" --home "$work/home" tag-all "$in" -o "$work/out.pgn" --ambiguous skip \
-  --review "$work/review.tsv" </dev/null >/dev/null
+  --review "$work/review.tsv" </dev/null >/dev/null 2>&1
 awk -F'\t' 'BEGIN { OFS = "\t" }
   NR == 1 { print "name", "answer"; next }
   $3 == "window" && $5 != "" { print $1, ($7 != "" ? $7 : $5) }' \
