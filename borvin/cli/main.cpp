@@ -7,11 +7,11 @@
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
 //   script FILE                                                 menucmd.cpp
 //   tag GAMES.pgn --game N --white|--black|--both [-o OUT.pgn]  tagcmd.cpp
-//       [--choose ROW | --skip] [--force] [--browser] [--at-date]
+//       [--choose ROW | --skip] [--force] [--browser] [--at-date] [--answers FILE]
 //   page GAMES.pgn --game N --white|--black [--choose ROW | --skip] [--open]
 //   download GAMES.pgn --game N --white|--black [--choose ROW | --skip] [-o FILE]
-//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--force] [--timing] [--at-date]
-//                                                               tagall.cpp
+//   tag-all GAMES.pgn [-o OUT.pgn] [--ambiguous ask|skip|first|stop] [--force] [--timing]
+//       [--at-date] [--review FILE] [--answers FILE]               tagall.cpp
 //   settings [NAME=0|1 ...]                                     settingscmd.cpp
 //   import LIST [--force]                                       settingscmd.cpp
 // The Windows build (borvin-host.exe) has menu and script.

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -13,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <commctrl.h>
+
+#include "cli/answerfile.h"
+#include "cli/batchnames.h"
 #include "cli/command.h"
+#include "cli/searchwin.h"
 #include "cli/termview.h"
 #include "host/atdate.h"
 #include "host/buttons.h"
@@ -24,6 +30,9 @@
 #include "winapi_ext.h"
 
 namespace {
+
+// A step of the performance counter longer than the batch's time slice.
+constexpr LONGLONG ONE_NAME_A_SLICE_US = 1'000'000;
 
 using steady = std::chrono::steady_clock;
 
@@ -36,6 +45,18 @@ volatile sig_atomic_t interrupted = 0;
 void on_interrupt(int) {
   interrupted = 1;
 }
+
+// Who answered a search window.
+enum class answered_by { file, person, policy };
+
+// The search window in hand, while names are followed (review or answers).
+struct batch_window : search_window {
+  int32_t name = -1;  // its name's index in the batch's names
+  answered_by by = answered_by::policy;
+  file_answer* answer = nullptr;  // from the file
+  bool not_found = false;         // the file's identifier is in no row: skipped by the host
+  bool interrupted = false;
+};
 
 // One run of the batch as the host sees it.
 struct batch_state {
@@ -52,6 +73,23 @@ struct batch_state {
   steady::time_point start, last_shown;
   steady::time_point window_seen;        // when the batch window first waited
   steady::duration in_search_windows{};  // spent answering search windows
+
+  // Following the names (review or answers): the host's list of the batch's
+  // names, which the progress bar's position indexes.
+  bool tracking = false;
+  bool review = false;
+  answer_book* book = nullptr;  // null: no answers file
+  answer_log* log = nullptr;    // null: the user's answers are not kept
+  batch_names names;
+  HWND progress_bar = nullptr;
+  size_t done = 0;                 // names before this one are settled
+  bool fide_written = false;       // a FIDE tag was set since the last settled name
+  long long expected_skipped = 0;  // the window's skipped count as far as the host knows
+  batch_window window;             // the search window in hand
+  std::vector<review_row> rows;    // for the review
+  long long by_file = 0, by_person = 0, by_policy = 0;  // search windows answered
+  std::vector<const file_answer*> not_found;            // identifiers in no row
+  std::string log_error;                                // a failed append, reported once
 };
 batch_state batch;
 
@@ -65,6 +103,141 @@ void on_tag(INT row, const char* tag) {
   std::string_view name(tag);
   if (name.rfind("White", 0) == 0) batch.sides[static_cast<size_t>(row)] |= 1;
   if (name.rfind("Black", 0) == 0) batch.sides[static_cast<size_t>(row)] |= 2;
+  if (name.size() == 9 && name.substr(5) == "FIDE") batch.fide_written = true;
+}
+
+// ---- following the names -------------------------------------------------------
+
+BOOL CALLBACK find_progress_bar(HWND child, LPARAM lparam) {
+  if (!is_class(child, PROGRESS_CLASSW)) return TRUE;
+  *reinterpret_cast<HWND*>(lparam) = child;
+  return FALSE;
+}
+
+// How many names the batch has looked at: the index of the name in hand.
+size_t names_looked_at() {
+  if (!batch.progress_bar) return 0;
+  return static_cast<size_t>(
+      std::max<LRESULT>(SendMessageW(batch.progress_bar, PBM_GETPOS, 0, 0), 0));
+}
+
+std::string name_text(const batch_name& name) {
+  return name_as_in_file(host_games, open_games_path(), name);
+}
+
+review_row review_row_for(const batch_name& name, const char* result) {
+  review_row row;
+  row.name = name_text(name);
+  row.sides = open_sides_text(batch.names, name);
+  row.result = result;
+  return row;
+}
+
+long long number_near(const window_view& view, wstr_view word);
+
+// The names up to the one the batch is at now are settled. A name that
+// opened no window is anonymous, had nothing to search, or found no
+// candidate: the last shows as a rise of the window's skipped count that no
+// window explains (read only then: `counts`, or the window as drawn now).
+void settle_names(const window_view* counts) {
+  size_t looked_at = std::min(names_looked_at(), batch.names.names.size());
+  for (size_t i = batch.done; i < looked_at; ++i) {
+    const batch_name& name = batch.names.names[i];
+    if (static_cast<int32_t>(i) == batch.window.name) continue;  // settled with its window
+    if (is_anonymous_name(name.name)) {
+      ++batch.expected_skipped;
+      if (batch.review) batch.rows.push_back(review_row_for(name, "anonymous"));
+    } else if (name.open_begin != name.open_end && !batch.fide_written) {
+      long long skipped =
+          number_near(counts ? *counts : read_window(batch.progress_wnd), U16("пропущено"));
+      if (skipped > batch.expected_skipped) {
+        batch.expected_skipped = skipped;
+        if (batch.review) batch.rows.push_back(review_row_for(name, "none"));
+      }
+    }
+  }
+  if (looked_at > batch.done) batch.fide_written = false;
+  batch.done = std::max(batch.done, looked_at);
+}
+
+// The identifier of candidate row `row` of the window in hand.
+int32_t window_id(int row) {
+  return search_candidate_id(batch.window, row);
+}
+
+void keep_answer(const std::string& answer) {
+  if (!batch.log || !batch.log_error.empty()) return;
+  const batch_name& name = batch.names.names[static_cast<size_t>(batch.window.name)];
+  if (!append_answer(*batch.log, name_text(name), answer, batch.log_error))
+    std::cerr << "borvin-host: " << batch.log_error << "; answers are no longer kept\n";
+}
+
+// A search window has ended with `result`: what it means for its name.
+void settle_window(int32_t result) {
+  batch_window& w = batch.window;
+  if (w.name < 0 || static_cast<size_t>(w.name) >= batch.names.names.size()) return;
+  const batch_name& name = batch.names.names[static_cast<size_t>(w.name)];
+  const search_rows& r = w.rows;
+  if (result >= 0 && result == r.extended) return;  // the next window is for the same name
+  auto row_with_candidates = [&](const char* what) {
+    review_row row = review_row_for(name, what);
+    for (int k = 0; k < r.candidates; ++k)
+      row.candidates.push_back({window_id(k), search_row_text(w, k)});
+    return row;
+  };
+  if (result >= 0 && result < r.candidates) {
+    if (w.by == answered_by::person) keep_answer(std::to_string(window_id(result)));
+    if (w.by == answered_by::policy && batch.policy == ambiguous_policy::first && batch.review) {
+      review_row row = row_with_candidates("first");
+      row.answer = std::to_string(window_id(result));
+      batch.rows.push_back(std::move(row));
+    }
+    return;
+  }
+  if (result >= 0 && result == r.stop) {
+    if (!batch.review) return;
+    review_row row = row_with_candidates("stop");
+    if (w.by == answered_by::file) row.answer = "stop";
+    batch.rows.push_back(std::move(row));
+    return;
+  }
+  // "Пропустить" or Escape: the name is skipped.
+  ++batch.expected_skipped;
+  bool chosen_skip = result >= 0 && result == r.skip;
+  if (w.by == answered_by::person && chosen_skip && !w.interrupted) keep_answer("skip");
+  if (!batch.review) return;
+  review_row row = row_with_candidates("window");
+  if (!w.not_found && chosen_skip && w.by != answered_by::policy) row.answer = "skip";
+  batch.rows.push_back(std::move(row));
+}
+
+// First look at a search window: which name it is for, its rows, and who
+// answers it.
+void look_at_window(HWND wnd) {
+  settle_names(nullptr);
+  batch_window& w = batch.window;
+  int32_t name = static_cast<int32_t>(names_looked_at());
+  w = batch_window{};
+  look_at_search_window(w, wnd);
+  w.name = name;
+  if (batch.book && static_cast<size_t>(name) < batch.names.names.size())
+    w.answer = find_answer(*batch.book, batch.names.names[static_cast<size_t>(name)].name);
+  if (w.answer)
+    w.by = answered_by::file;
+  else if (batch.policy == ambiguous_policy::ask && batch.on_terminal)
+    w.by = answered_by::person;
+  if (w.by == answered_by::file) {
+    ++batch.by_file;
+    w.answer->used = true;
+  } else {
+    ++(w.by == answered_by::person ? batch.by_person : batch.by_policy);
+  }
+  // The review lists every candidate with its identifier; a person's
+  // choice is kept by identifier.
+  if (batch.review || (w.by == answered_by::person && batch.log)) {
+    for (int k = 0; k < w.rows.candidates; ++k) window_id(k);
+    if (w.by == answered_by::person) leave_links(wnd);
+  }
 }
 
 // The batch window's texts on one line, for stderr.
@@ -93,10 +266,15 @@ void show_progress(HWND wnd) {
 // show the counts after the last name (the batch does not repaint after
 // it), and read.
 void on_window_end(HWND wnd) {
+  if (batch.tracking && wnd == batch.window.wnd) {
+    settle_window(*static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
+    batch.window.wnd = nullptr;
+  }
   if (wnd != batch.progress_wnd) return;
   RedrawWindow(wnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   batch.last = read_window(wnd);
   batch.ended = true;
+  if (batch.tracking) settle_names(&batch.last);
   if (batch.on_terminal) terminal_draw_windows({wnd}, false);
 }
 
@@ -122,9 +300,19 @@ bool answer_search_window(HWND wnd) {
     batch.waited = wnd;
     if (wait_for_timer()) return true;
   }
+  if (batch.tracking && wnd != batch.window.wnd) look_at_window(wnd);
   if (interrupted) {
     batch.answered = wnd;
+    batch.window.interrupted = true;
     return post_key(wnd, VK_ESCAPE);
+  }
+  if (batch.tracking && batch.window.by == answered_by::file) {
+    batch.answered = wnd;
+    if (!answer_search_window_with(batch.window, *batch.window.answer)) {
+      batch.window.not_found = true;
+      batch.not_found.push_back(batch.window.answer);
+    }
+    return true;
   }
   switch (batch.policy) {
     case ambiguous_policy::ask:
@@ -176,7 +364,9 @@ bool batch_idle() {
     if (!has_progress_bar(top)) return answer_search(top);
     batch.progress_wnd = top;
     batch.window_seen = steady::now();
+    EnumChildWindows(top, find_progress_bar, reinterpret_cast<LPARAM>(&batch.progress_bar));
   }
+  if (batch.tracking) settle_names(nullptr);
   if (interrupted && !batch.stop_clicked) {
     if (HWND button = find_button(top, STOP_BUTTON)) {
       batch.stop_clicked = true;
@@ -210,6 +400,20 @@ std::string count_text(long long n, const char* word) {
   return std::to_string(n) + " " + word + (n == 1 ? "" : "s");
 }
 
+const char* policy_name(ambiguous_policy policy) {
+  switch (policy) {
+    case ambiguous_policy::ask:
+      return "ask";
+    case ambiguous_policy::skip:
+      return "skip";
+    case ambiguous_policy::first:
+      return "first";
+    case ambiguous_policy::stop:
+      return "stop";
+  }
+  return "";
+}
+
 void print_summary(const tag_all_request& request, const std::string& written, double seconds) {
   const window_view& v = batch.last;
   long long names = v.progress_high - v.progress_low, looked_at = v.progress_pos - v.progress_low;
@@ -231,8 +435,27 @@ void print_summary(const tag_all_request& request, const std::string& written, d
                                      : "yes, \"Остановить\" in a search window")
             << '\n';
   if (request.at_date) print_at_date_summary(std::cout);
+  if (batch.tracking) {
+    std::cout << "  windows:  "
+              << count_text(batch.by_file + batch.by_person + batch.by_policy, "search window")
+              << ": " << batch.by_file << " answered from the file, " << batch.by_person
+              << " by a person, " << batch.by_policy << " by --ambiguous "
+              << policy_name(request.policy) << '\n';
+    if (batch.book) {
+      std::cout << "  answers:  "
+                << count_text(static_cast<long long>(batch.book->by_name.size()), "answer")
+                << " in " << request.answers << ", " << unused_answers(*batch.book).size()
+                << " not used (no window for the name)\n";
+      for (const file_answer* a : batch.not_found)
+        std::cout << "  not found: " << a->name << " (" << request.answers << ":" << a->line
+                  << "): no row has FIDE identifier " << a->fide_id << "; the name was skipped\n";
+    }
+  }
   std::cout << "  time:     " << std::fixed << std::setprecision(2) << seconds << " s\n"
             << "written: " << written << '\n';
+  if (!request.review.empty())
+    std::cout << "review: " << request.review << ", "
+              << count_text(static_cast<long long>(batch.rows.size()), "name") << '\n';
   std::cout.flush();
 }
 
@@ -240,7 +463,8 @@ double seconds_between(steady::time_point a, steady::time_point b) {
   return std::chrono::duration<double>(b - a).count();
 }
 
-int run_batch(const tag_all_request& request, steady::time_point started, steady::time_point read,
+int run_batch(const tag_all_request& request, answer_book* book, answer_log* log,
+              steady::time_point started, steady::time_point read,
               steady::time_point plugin_started) {
   right_button_release();
   int position = find_menu_item(player_submenu(), ALL_PLAYERS_ITEM);
@@ -251,6 +475,18 @@ int run_batch(const tag_all_request& request, steady::time_point started, steady
   batch.policy = request.policy;
   batch.on_terminal = terminal_available();
   batch.sides.assign(static_cast<size_t>(std::max(game_count(host_games), 0)), 0);
+  batch.review = !request.review.empty();
+  batch.book = book;
+  batch.log = log;
+  batch.tracking = batch.review || book;
+  // The batch's names as the plug-in will collect them, before any tag changes.
+  if (batch.tracking) collect_batch_names(host_games, batch.names);
+  // The review and the answers tell which name a window or a rise of the
+  // skipped count belongs to by the progress bar's position after each tick,
+  // so they run the batch one name a slice: the performance counter moves
+  // past a slice's length at every read. The slices change when the window
+  // repaints, never what the batch decides.
+  if (batch.tracking) winapi_set_counter_step(ONE_NAME_A_SLICE_US);
   if (batch.policy == ambiguous_policy::ask && !batch.on_terminal)
     std::cerr << "borvin-host: no terminal to ask on: ambiguous names are skipped\n";
   batch.start = batch.last_shown = steady::now();
@@ -289,6 +525,9 @@ int run_batch(const tag_all_request& request, steady::time_point started, steady
                   "\" opened no progress window; nothing is written");
   } else if (!save_games(request.output, message)) {
     status = fail(message);
+  } else if (batch.review && !write_review_file(request.review, batch.rows, message)) {
+    print_summary(request, request.output.empty() ? request.pgn : request.output, seconds);
+    status = fail(message + " (the games were written)");
   } else {
     print_summary(request, request.output.empty() ? request.pgn : request.output, seconds);
     if (request.timing) {
@@ -314,19 +553,37 @@ int run_batch(const tag_all_request& request, steady::time_point started, steady
 int run_tag_all_command(const session_options& options, const tag_all_request& request) {
   std::string message;
   steady::time_point started = steady::now();
-  // The file is read before the plug-in starts, so bad input stops everything.
+  if (!request.review.empty() && !request.answers.empty() &&
+      same_file(request.review, request.answers))
+    return fail("--review and --answers name the same file (" + request.review +
+                "): the review would replace the answers");
+  // The files are read before the plug-in starts, so bad input stops everything.
   if (!open_games(request.pgn, message)) return fail(message);
+  answer_book book;
+  answer_log log;
+  bool keep = false;
+  if (!request.answers.empty()) {
+    std::error_code ec;
+    bool exists = std::filesystem::exists(request.answers, ec);
+    keep = request.policy == ambiguous_policy::ask && terminal_available();
+    if ((exists || !keep) && !read_answers_file(request.answers, book, message))
+      return fail(message);
+    if (keep && !open_answer_log(request.answers, log, message)) return fail(message);
+  }
   steady::time_point read = steady::now();
   host_games.current = game_count(host_games) > 0 ? 0 : -1;
   if (!start_session(options, message)) return fail(message);
   if (request.at_date &&
       !begin_at_date(options.home.empty() ? default_home_folder() : options.home, message)) {
     end_session();
+    close_answer_log(log);
     return fail(message);
   }
-  int status = run_batch(request, started, read, steady::now());
+  int status = run_batch(request, request.answers.empty() ? nullptr : &book, keep ? &log : nullptr,
+                         started, read, steady::now());
   end_at_date();
   end_session();
+  close_answer_log(log);
   return status;
 }
 
@@ -353,6 +610,14 @@ void add_tag_all_commands(CLI::App& app, const session_options& options, host_co
                   "ambiguous names: ask on the terminal (default; skip without one), skip, take "
                   "the first candidate, or stop the batch")
       ->check(CLI::IsMember(policies));
+  cmd->add_option("--review", request->review,
+                  "after the batch, list the names it skipped, stopped at or settled by 'first' "
+                  "in FILE (tab-separated UTF-8, one row per name with the candidates the search "
+                  "window offered)");
+  cmd->add_option("--answers", request->answers,
+                  "answer the search windows of the names FILE answers (a FIDE identifier, skip "
+                  "or stop in its answer column); with --ambiguous ask on a terminal the answers "
+                  "given are appended to FILE");
   commands.push_back({cmd, [&options, request, ambiguous, policies] {
                         for (const auto& [name, policy] : policies)
                           if (name == *ambiguous) request->policy = policy;

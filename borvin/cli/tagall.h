@@ -22,6 +22,8 @@ struct tag_all_request {
   ambiguous_policy policy = ambiguous_policy::ask;
   bool timing = false;   // where the time went, on stderr
   bool at_date = false;  // the Elo and title at each game's date (atdate.h)
+  std::string review;    // where the names left undecided are listed; empty: nowhere
+  std::string answers;   // the answers file; empty: none
 };
 
 // Reads the games, starts the plug-in, chooses the item and runs the batch
@@ -38,4 +40,14 @@ struct tag_all_request {
 // window (the player list loaded and the names collected), the steps in the
 // window (searches and lookups, search windows, tag writes through host
 // service 10014) and writing the games.
+//
+// With `answers`, a search window whose name the answers file answers gets
+// that answer (the candidate with the identifier, found through the rows'
+// links and, when needed, after "Расширенный поиск..."; "Пропустить";
+// "Остановить"); other windows go by the policy. With `ask` on a terminal,
+// each row or "Пропустить" the user chooses is appended to the file at once.
+// With `review`, the names the batch skipped, stopped at or settled by
+// `first` are written there after the batch, one row each with the
+// candidates the window offered. A bad answers file, or both naming one
+// file, is an error before the plug-in starts.
 int run_tag_all_command(const session_options& options, const tag_all_request& request);

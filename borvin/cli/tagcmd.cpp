@@ -8,7 +8,9 @@
 #include <iostream>
 #include <memory>
 
+#include "cli/answerfile.h"
 #include "cli/command.h"
+#include "cli/searchwin.h"
 #include "cli/termview.h"
 #include "host/atdate.h"
 #include "host/fetch.h"
@@ -55,6 +57,91 @@ bool answer_by_policy() {
   return true;
 }
 
+// ---- answers from a file ------------------------------------------------------
+
+const WCHAR* const SEARCH_CAPTION = U16("Поиск в FIDE для ");
+
+answer_book* book = nullptr;          // null: no answers file
+answer_log* kept_log = nullptr;       // null: the user's answers are not kept
+std::vector<std::string> side_names;  // the names the item is for (Windows-1251)
+search_window looked;                 // the window last looked at
+std::string looked_name;              // its name ("" when none of side_names)
+file_answer* looked_answer = nullptr;
+bool on_terminal = false;
+
+// The name a search window is for: the longest of the item's names that
+// its caption gives after "Поиск в FIDE для " (the player's federation,
+// title and rating follow it).
+std::string name_of_window(HWND wnd) {
+  WCHAR text[512];
+  int n = GetWindowTextW(wnd, text, 512);
+  wstr caption(text, static_cast<size_t>(std::max(n, 0)));
+  wstr_view prefix(SEARCH_CAPTION);
+  if (caption.compare(0, prefix.size(), prefix) != 0) return {};
+  std::string best;
+  bool found = false;
+  for (const std::string& name : side_names) {
+    wstr wide = ansi_to_utf16(name);
+    if (caption.compare(prefix.size(), wide.size(), wide) == 0 &&
+        (!found || name.size() > best.size())) {
+      best = name;
+      found = true;
+    }
+  }
+  return best;
+}
+
+void look(HWND wnd) {
+  if (wnd == looked.wnd) return;
+  looked = search_window{};
+  look_at_search_window(looked, wnd);
+  looked_name = name_of_window(wnd);
+  looked_answer = book ? find_answer(*book, looked_name) : nullptr;
+  if (looked_answer) looked_answer->used = true;
+  if (!looked_answer && kept_log && on_terminal) {
+    // A person answers: each candidate's identifier is read first, so the
+    // row chosen can be kept by it.
+    for (int k = 0; k < looked.rows.candidates; ++k) search_candidate_id(looked, k);
+    leave_links(wnd);
+  }
+}
+
+// The user's answer to a window is kept when it is a row or "Пропустить".
+void keep_users_answer(HWND wnd) {
+  if (!kept_log || looked_answer || wnd != looked.wnd) return;
+  int32_t r = *static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL));
+  std::string answer;
+  if (r >= 0 && r < looked.rows.candidates)
+    answer = std::to_string(search_candidate_id(looked, r));
+  else if (r >= 0 && r == looked.rows.skip)
+    answer = "skip";
+  else
+    return;
+  std::string message;
+  if (!append_answer(*kept_log, cp1251_to_utf8(looked_name), answer, message))
+    std::cerr << "borvin-host: " << message << '\n';
+}
+
+// The idle handler with an answers file: a window the file answers gets its
+// answer; any other goes to the user or the policy.
+bool answer_window_or_ask() {
+  HWND wnd = top_plugin_window();
+  if (!wnd) return false;
+  look(wnd);
+  if (looked_answer) {
+    if (wnd == answered) return false;
+    answered = wnd;
+    file_answer skip_instead = *looked_answer;
+    if (skip_instead.kind == answer_kind::stop) skip_instead.kind = answer_kind::skip;
+    if (!answer_search_window_with(looked, skip_instead))
+      std::cerr << "borvin-host: no row of the window \"" << utf16_to_utf8(looked.view.caption)
+                << "\" has FIDE identifier " << looked_answer->fide_id << " (" << book->path << ":"
+                << looked_answer->line << "); it is skipped\n";
+    return true;
+  }
+  return on_terminal ? terminal_answer_window() : answer_by_policy();
+}
+
 wstr item_caption(const tag_request& request, int32_t row) {
   if (request.side == tag_side::both) return U16("Добавить теги для обоих игроков");
   const char* tag = request.side == tag_side::white ? "White" : "Black";
@@ -85,10 +172,19 @@ int choose_item(const tag_request& request) {
   policy = request.policy;
   choose_row = request.choose_row;
   answered = nullptr;
-  bool on_terminal = policy == window_policy::terminal && terminal_available();
-  winapi_set_idle_handler(on_terminal ? terminal_answer_window : answer_by_policy);
+  on_terminal = policy == window_policy::terminal && terminal_available();
+  side_names.clear();
+  if (request.side != tag_side::black) side_names.push_back(tag_value(host_games, row, "White"));
+  if (request.side != tag_side::white) side_names.push_back(tag_value(host_games, row, "Black"));
+  looked = search_window{};
+  if (book)
+    winapi_set_idle_handler(answer_window_or_ask);
+  else
+    winapi_set_idle_handler(on_terminal ? terminal_answer_window : answer_by_policy);
+  if (kept_log) set_window_end_hook(keep_users_answer);
   std::string message;
   bool chosen = choose_menu_item(player_submenu(), position, message);
+  set_window_end_hook(nullptr);
   winapi_set_idle_handler(nullptr);
   if (on_terminal) terminal_view_done();
   if (!chosen) return fail(message);
@@ -152,8 +248,22 @@ int run_download(const tag_request& request) {
 
 int run_tag_command(const session_options& options, const tag_request& request) {
   std::string message;
-  // The file is read before the plug-in starts, so bad input stops everything.
+  // The files are read before the plug-in starts, so bad input stops everything.
   if (!open_games(request.pgn, message)) return fail(message);
+  answer_book answers;
+  answer_log kept;
+  book = nullptr;
+  kept_log = nullptr;
+  if (!request.answers.empty() && request.item == player_item::tags) {
+    std::error_code ec;
+    bool keep = request.policy == window_policy::terminal && terminal_available();
+    if ((!keep || std::filesystem::exists(request.answers, ec)) &&
+        !read_answers_file(request.answers, answers, message))
+      return fail(message);
+    if (keep && !open_answer_log(request.answers, kept, message)) return fail(message);
+    book = &answers;
+    kept_log = keep ? &kept : nullptr;
+  }
   host_games.current = request.game;
   if (!start_session(options, message)) return fail(message);
   if (request.at_date &&
@@ -167,6 +277,9 @@ int run_tag_command(const session_options& options, const tag_request& request) 
                                                      : run_item(request);
   end_at_date();
   end_session();
+  close_answer_log(kept);
+  book = nullptr;
+  kept_log = nullptr;
   return status;
 }
 
@@ -243,6 +356,9 @@ void add_tag_commands(CLI::App& app, const session_options& options, host_comman
   tag_cmd->add_flag("--at-date", tag->request.at_date,
                     "Elo and title as the rating history (fidelist history) gives them at the "
                     "game's date");
+  tag_cmd->add_option("--answers", tag->request.answers,
+                      "answer the search windows of the names FILE answers (it wins over "
+                      "--choose and --skip); on a terminal the answers given are appended to FILE");
   commands.push_back(
       {tag_cmd, [&options, tag] { return run_command_line(options, *tag, player_item::tags); }});
 

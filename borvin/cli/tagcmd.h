@@ -35,6 +35,7 @@ struct tag_request {
   player_item item = player_item::tags;
   std::string save_as;   // download: the file the save dialog is answered with
   bool at_date = false;  // tags: the Elo and title at the game's date (atdate.h)
+  std::string answers;   // tags: the answers file; empty: none
 };
 
 // Reads the games, starts the plug-in, releases the right button over game
@@ -49,6 +50,11 @@ struct tag_request {
 // * download: waits for the fetch, answers the plug-in's save dialog with
 //   request.save_as (empty: the name the dialog suggests), and succeeds when
 //   the plug-in asked for the file and showed no failure.
+// With `answers` (tags only), a search window for a name the file answers
+// gets that answer, which wins over the policy (stop acts as skip: the
+// window has no "Остановить"); on a terminal, the rows and "Пропустить" the
+// user chooses are appended to the file at once.
 // Returns the exit status: 0, or 1 with the reason on stderr (no such game,
-// no such item, a file that cannot be read or written, a failed fetch).
+// no such item, a file that cannot be read or written, a bad answers file, a
+// failed fetch).
 int run_tag_command(const session_options& options, const tag_request& request);

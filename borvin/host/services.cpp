@@ -75,6 +75,7 @@ std::vector<host_message> messages;
 int tags_changed = 0;
 std::vector<std::string> shell_requests;
 bool open_in_browser = false;
+bool shell_quiet = false;
 
 void report_service_failure(const char* what, const char* why) {
   try {
@@ -244,6 +245,7 @@ void WINAPI svc_check_box(TCheckInf* box, INT x, INT y, HWND parent) {
 // windows and kept for scripts; a browser is opened only when asked for.
 INT_PTR answer_shell(HWND /*owner*/, const std::string& operation, const std::string& file) {
   shell_requests.push_back(file);
+  if (shell_quiet) return 33;
   if (message_out) *message_out << operation << ": " << file << std::endl;
   if (!open_in_browser) return 33;  // done, as far as the plug-in is concerned
   const char* argv[] = {"xdg-open", file.c_str(), nullptr};
@@ -295,6 +297,10 @@ std::vector<std::string> take_shell_requests() {
   std::vector<std::string> taken;
   taken.swap(shell_requests);
   return taken;
+}
+
+void set_shell_requests_quiet(bool quiet) {
+  shell_quiet = quiet;
 }
 
 void set_open_in_browser(bool open) {

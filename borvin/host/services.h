@@ -51,6 +51,11 @@ void* appearance_value(INT n);
 // "open: ADDRESS", where the message windows are printed.
 std::vector<std::string> take_shell_requests();
 
+// While quiet, shell requests are only kept for take_shell_requests: not
+// printed, no browser opened (the host reading a link for itself). Default:
+// not quiet.
+void set_shell_requests_quiet(bool quiet);
+
 // Whether a shell request also opens the address in the user's browser
 // (xdg-open). Default: no, the address is only printed.
 void set_open_in_browser(bool open);

@@ -339,4 +339,27 @@ TEST(Shell, ExecuteGoesToTheHandler) {
   }
 }
 
+// While the record is paused, drawing leaves every record as it was; the
+// line's pen still moves.
+TEST_F(Paint, APausedRecordKeepsWhatWasDrawnBefore) {
+  HDC dc = GetDC(wnd_);
+  TextOutW(dc, 10, 10, u"kept", 4);
+  std::vector<winapi_drawn> before = drawing();
+  ASSERT_EQ(1u, before.size());
+  winapi_pause_drawing_record(true);
+  RECT all = {0, 0, 200, 120};
+  FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+  TextOutW(dc, 10, 40, u"dropped", 7);
+  MoveToEx(dc, 0, 0, nullptr);
+  LineTo(dc, 50, 0);
+  winapi_pause_drawing_record(false);
+  std::vector<winapi_drawn> after = drawing();
+  ASSERT_EQ(1u, after.size());
+  EXPECT_EQ(u"kept", after[0].text);
+  POINT at{};
+  MoveToEx(dc, 0, 0, &at);
+  EXPECT_EQ(50, at.x);
+  ReleaseDC(wnd_, dc);
+}
+
 }  // namespace

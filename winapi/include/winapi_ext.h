@@ -134,6 +134,12 @@ struct winapi_drawn {
   int pen_width = 0;        // line only
 };
 
+// While paused, drawing adds nothing to any window's record and takes
+// nothing from it: each record stays as it was. For a host that has a window
+// repaint for its own ends (pointing at a link to read where it leads) and
+// reads nothing from that drawing. Default: not paused.
+WINAPI_EXPORT void winapi_pause_drawing_record(bool paused);
+
 // The drawing record of `wnd` (empty for an unknown window).
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd);
 

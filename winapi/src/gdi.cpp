@@ -341,7 +341,7 @@ WINAPI_EXPORT BOOL WINAPI TextOutW(HDC dc, int x, int y, LPCWSTR text, int count
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  if (count == 0 || d->wnd == nullptr) return TRUE;
+  if (count == 0 || d->wnd == nullptr || drawing_record_paused) return TRUE;
   const LOGFONTA& font = dc_font(*d);
   SIZE size = text_size(font, text, count);
   winapi_drawn item =
@@ -386,7 +386,7 @@ WINAPI_EXPORT int WINAPI FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   }
   // The right and bottom edges are not filled: an empty rectangle fills nothing.
   if (rect->right <= rect->left || rect->bottom <= rect->top || b->style == PS_NULL ||
-      d->wnd == nullptr)
+      d->wnd == nullptr || drawing_record_paused)
     return 1;
   record_drawing(d->wnd, drawn(winapi_drawn_kind::fill, *rect, b->colour));
   return 1;
@@ -405,7 +405,7 @@ WINAPI_EXPORT BOOL WINAPI LineTo(HDC dc, int x, int y) {
   if (d == nullptr) return FALSE;
   const gdi_object* pen = find_object(d->pen);
   POINT from = std::exchange(d->position, POINT{x, y});
-  if (pen->style == PS_NULL || d->wnd == nullptr) return TRUE;
+  if (pen->style == PS_NULL || d->wnd == nullptr || drawing_record_paused) return TRUE;
   winapi_drawn item = drawn(winapi_drawn_kind::line, RECT{from.x, from.y, x, y}, pen->colour);
   item.pen_width = pen->width;
   record_drawing(d->wnd, std::move(item));

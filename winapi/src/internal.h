@@ -57,6 +57,8 @@ std::vector<HWND> all_windows();
 void invalidate(HWND wnd, const RECT* rect, bool erase);
 // Adds an item to a window's drawing record (see winapi_ext.h for the rules).
 void record_drawing(HWND wnd, winapi_drawn item);
+// Set by winapi_pause_drawing_record: drawing is not recorded.
+extern bool drawing_record_paused;
 // A visible window waiting for WM_PAINT (only `filter` when it is not null).
 bool pending_paint(HWND filter, HWND* wnd);
 // Drops the paint state and the record of a window being destroyed.

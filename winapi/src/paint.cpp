@@ -78,6 +78,8 @@ bool send_paint_if_needed(HWND wnd) {
 
 namespace winapi {
 
+bool drawing_record_paused = false;
+
 void invalidate(HWND wnd, const RECT* rect, bool erase) {
   paint_state& s = state_of(wnd);
   RECT whole = client_rect(wnd);
@@ -88,7 +90,7 @@ void invalidate(HWND wnd, const RECT* rect, bool erase) {
 }
 
 void record_drawing(HWND wnd, winapi_drawn item) {
-  if (!window_exists(wnd)) return;
+  if (drawing_record_paused || !window_exists(wnd)) return;
   paint_state& s = state_of(wnd);
   if (s.restart_record) {
     s.record.clear();
@@ -183,6 +185,10 @@ WINAPI_EXPORT BOOL WINAPI EndPaint(HWND wnd, const PAINTSTRUCT* paint) {
 }
 
 }  // extern "C"
+
+WINAPI_EXPORT void winapi_pause_drawing_record(bool paused) {
+  drawing_record_paused = paused;
+}
 
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd) {
   auto it = states.find(reinterpret_cast<uintptr_t>(wnd));

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -1008,6 +1009,352 @@ TEST_F(Cli, TagAllIsTheSameWhateverItsTimeSlices) {
       }
     }
   }
+}
+
+// ---- the review and answers files ---------------------------------------------
+
+// Games whose players carry names of the sample rating list as games spell
+// them: clear ones, names several players share (a search window each), a
+// name the list lacks and one the batch takes as anonymous. Every game
+// starts with its White tag.
+std::string review_games() {
+  const char* const names[] = {"Okafor, Daniel",
+                               "Vikoson, Jari Johan",
+                               "Novak, K.",
+                               "Petelova, Maria",
+                               "Wilson, K.",
+                               "Ahmed, Eli",
+                               "Zielinsky, Josef",
+                               "Whitlock, Graham",
+                               "Dubois, Sebastien",
+                               "ANONYMOUS",
+                               "Wilson, Katherine Emma"};
+  const size_t n = std::size(names);
+  std::string games;
+  for (size_t i = 0; i < 16; ++i)
+    games += std::string("[White \"") + names[(i * 7) % n] + "\"]\n[Black \"" +
+             names[(i * 3 + 1) % n] + "\"]\n\n1. e4 *\n\n";
+  return games;
+}
+
+// The value of tag `tag` in game `game` of games that each start with their White tag.
+std::string game_tag(const std::string& pgn, int game, const std::string& tag) {
+  int at = -1;
+  for (const std::string& line : lines_of(pgn)) {
+    if (line.rfind("[White \"", 0) == 0) ++at;
+    if (at == game && line.rfind("[" + tag + " \"", 0) == 0)
+      return line.substr(tag.size() + 3, line.size() - tag.size() - 5);
+  }
+  return "";
+}
+
+// A review's rows, split into their fields (the header first).
+std::vector<std::vector<std::string>> fields_of(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  for (const std::string& line : lines_of(text)) {
+    rows.emplace_back();
+    std::istringstream in(line);
+    for (std::string field; std::getline(in, field, '\t');) rows.back().push_back(field);
+    if (!line.empty() && line.back() == '\t') rows.back().push_back("");
+  }
+  return rows;
+}
+
+// The review's rows with the answer column set by `answer` (from the row's fields).
+std::string answered(const std::string& review,
+                     const std::function<std::string(const std::vector<std::string>&)>& answer) {
+  std::string out;
+  auto rows = fields_of(review);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    if (i > 0) rows[i][3] = answer(rows[i]);
+    for (size_t k = 0; k < rows[i].size(); ++k) out += (k ? "\t" : "") + rows[i][k];
+    out += '\n';
+  }
+  return out;
+}
+
+const std::vector<std::string>* review_row_of(const std::vector<std::vector<std::string>>& rows,
+                                              const std::string& name) {
+  for (const auto& row : rows)
+    if (!row.empty() && row[0] == name) return &row;
+  return nullptr;
+}
+
+// Skip and review, fill the answers in, run again on the original: the first
+// candidates give what --ambiguous first gives, all "skip" what
+// --ambiguous skip gives; an answer can name another candidate, one only the
+// extended search finds, or one no window offers.
+TEST_F(Cli, TheReviewWithItsAnswersFilledInAnswersTheWindowsOfTheNextRun) {
+  ASSERT_TRUE(import_sample_list());
+  const std::string original = review_games();
+  fs::path games = write("games.pgn", original);
+  fs::path review = dir_ / "review.tsv";
+  run_result r = run("tag-all " + q(games) + " --ambiguous skip --review " + q(review) + " -o " +
+                     q(dir_ / "skip.pgn"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_NE(r.out.find("review: " + review.string() + ", 9 names"), std::string::npos) << r.out;
+  const std::string listed = slurp(review);
+  auto rows = fields_of(listed);
+  ASSERT_EQ(rows.size(), 10u) << listed;
+  EXPECT_EQ(rows[0][0] + "|" + rows[0][1] + "|" + rows[0][2] + "|" + rows[0][3] + "|" + rows[0][4] +
+                "|" + rows[0][5],
+            "name|sides|result|answer|id1|candidate1");
+  // In the batch's order, with the sides an answer tags.
+  std::string order;
+  for (size_t i = 1; i < rows.size(); ++i) order += rows[i][0] + "=" + rows[i][2] + "; ";
+  EXPECT_EQ(order,
+            "ANONYMOUS=anonymous; Ahmed, Eli=window; Dubois, Sebastien=window; Novak, K.=window; "
+            "Okafor, Daniel=window; Whitlock, Graham=none; Wilson, K.=window; "
+            "Wilson, Katherine Emma=window; Zielinsky, Josef=window; ");
+  const auto* novak = review_row_of(rows, "Novak, K.");
+  ASSERT_NE(novak, nullptr);
+  EXPECT_EQ((*novak)[1], "4B 5W 15B");
+  EXPECT_EQ((*novak)[4] + " " + (*novak)[5], "341987 Novak, Krzysztof (SVK),  1753 ELO");
+  EXPECT_EQ((*novak)[6], "73008");
+
+  struct Case {
+    const char* policy;
+    std::function<std::string(const std::vector<std::string>&)> answer;
+    const char* same_as;
+  } cases[] = {
+      {"skip", [](const auto& row) { return row.size() > 4 ? row[4] : ""; }, "first"},
+      {"first", [](const auto&) { return "skip"; }, "skip"},
+  };
+  for (const Case& c : cases) {
+    fs::path answers = write("answers.tsv", answered(listed, c.answer));
+    fs::path out = dir_ / "answered.pgn";
+    r = run("tag-all " + q(games) + " --ambiguous " + c.policy + " --answers " + q(answers) +
+            " -o " + q(out));
+    ASSERT_EQ(r.code, 0) << r.err;
+    fs::path same = dir_ / (std::string(c.same_as) + ".pgn");
+    if (!fs::exists(same)) {
+      ASSERT_EQ(run("tag-all " + q(games) + " --ambiguous first -o " + q(same)).code, 0);
+    }
+    EXPECT_EQ(slurp(out), slurp(same)) << c.same_as;
+    EXPECT_NE(r.out.find("windows:  7 search windows: 7 answered from the file, 0 by a person, 0 "
+                         "by --ambiguous "),
+              std::string::npos)
+        << r.out;
+  }
+
+  // The second candidate; a player only the extended search offers (the
+  // name's two windows answered); an identifier no row has.
+  fs::path answers = write("some.tsv",
+                           "name\tanswer\n"
+                           "Novak, K.\t73008\n"
+                           "Okafor, Daniel\t253077\n"
+                           "Wilson, K.\t1\n"
+                           "Nobody, At All\tskip\n");
+  fs::path out = dir_ / "some.pgn";
+  r = run("tag-all " + q(games) + " --ambiguous skip --answers " + q(answers) + " -o " + q(out));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string tagged = slurp(out);
+  EXPECT_EQ(game_tag(tagged, 4, "BlackFIDE"), "73008");
+  EXPECT_EQ(game_tag(tagged, 5, "WhiteFIDE"), "73008");
+  const auto* okafor = review_row_of(rows, "Okafor, Daniel");
+  ASSERT_NE(okafor, nullptr);
+  EXPECT_EQ(std::count(okafor->begin(), okafor->end(), "253077"), 0) << "not in the first window";
+  EXPECT_EQ(game_tag(tagged, 0, "WhiteFIDE"), "253077");
+  const auto* wilson = review_row_of(rows, "Wilson, K.");
+  ASSERT_NE(wilson, nullptr);
+  EXPECT_EQ((*wilson)[1], "1B 10W 12B");
+  EXPECT_EQ(game_tag(tagged, 1, "BlackFIDE"), "");
+  EXPECT_NE(r.out.find("windows:  9 search windows: 5 answered from the file, 0 by a person, 4 by "
+                       "--ambiguous skip\n  answers:  4 answers in " +
+                       answers.string() + ", 1 not used (no window for the name)\n  not found: " +
+                       "Wilson, K. (" + answers.string() +
+                       ":4): no row has FIDE identifier 1; the name was skipped\n"),
+            std::string::npos)
+      << r.out;
+  EXPECT_EQ(slurp(games), original);
+}
+
+// The candidates listed are the rows the window showed, in its order, each
+// with the identifier its link leads to: here three players of one name.
+TEST_F(Cli, TheReviewListsTheRowsTheWindowShowedWithTheirIdentifiers) {
+  ASSERT_TRUE(import_sample_list());
+  write("one.pgn", "[White \"Ahmed, Eli\"]\n[Black \"Vikoson, Jari Johan\"]\n\n1. e4 *\n\n");
+  fs::path script = write("show.script",
+                          "open one.pgn\n"
+                          "rclick\n"
+                          "choose Добавить теги для всех игроков\n"
+                          "wait window Поиск в FIDE для Ahmed, Eli\n"
+                          "print window\n"
+                          "key escape\n"
+                          "wait no window\n");
+  run_result shown = run("script " + q(script));
+  ASSERT_EQ(shown.code, 0) << shown.err;
+  std::vector<std::string> drawn;  // "TEXT | LINK" of the candidate rows
+  for (const std::string& line : lines_of(shown.out))
+    if (line.find(" | ") != std::string::npos) drawn.push_back(line.substr(line.find('\t') + 1));
+  ASSERT_GE(drawn.size(), 3u) << shown.out;
+
+  fs::path review = dir_ / "review.tsv";
+  run_result r = run("tag-all " + q(dir_ / "one.pgn") + " --ambiguous skip --review " + q(review));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto rows = fields_of(slurp(review));
+  ASSERT_EQ(rows.size(), 2u);
+  const std::vector<std::string>& row = rows[1];
+  ASSERT_EQ(row.size(), 4 + 2 * drawn.size());
+  // Each identifier is the list's player of that name and federation.
+  const std::string list = slurp(fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt");
+  std::vector<std::string> shared_name_ids;
+  for (size_t k = 0; k < drawn.size(); ++k) {
+    const std::string& id = row[4 + 2 * k];
+    const std::string& text = row[5 + 2 * k];
+    EXPECT_EQ(drawn[k], text + " | GameArchive");
+    std::string list_line;
+    for (const std::string& line : lines_of(list))
+      if (line.rfind(id + " ", 0) == 0) list_line = line;
+    ASSERT_FALSE(list_line.empty()) << id;
+    std::string name = list_line.substr(15, 61);
+    name.erase(name.find_last_not_of(' ') + 1);
+    EXPECT_EQ(text.rfind(name + " (" + list_line.substr(76, 3) + ")", 0), 0u) << text;
+    if (name == "Ahmed, Eli") shared_name_ids.push_back(id);
+  }
+  std::sort(shared_name_ids.begin(), shared_name_ids.end());
+  EXPECT_EQ(shared_name_ids, (std::vector<std::string>{"292051", "457686", "471758"}));
+}
+
+// Only the two columns that matter; a window that offers a player another
+// game gives by identifier; a name with a tab in it.
+TEST_F(Cli, ASmallAnswersFileAnswersMergedRowsAndNamesWithTabs) {
+  ASSERT_TRUE(import_sample_list());
+  const std::string original =
+      "[White \"Novak, K.\"]\n[Black \"Ahmed,\tEli\"]\n[WhiteFIDE \"108104\"]\n\n1. e4 *\n\n"
+      "[White \"Vikoson, Jari Johan\"]\n[Black \"Novak, K.\"]\n\n1. d4 *\n\n";
+  fs::path games = write("games.pgn", original);
+  fs::path review = dir_ / "review.tsv";
+  run_result r = run("tag-all " + q(games) + " --ambiguous skip --review " + q(review) + " -o " +
+                     q(dir_ / "skip.pgn"));
+  ASSERT_EQ(r.code, 0) << r.err;
+  auto rows = fields_of(slurp(review));
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[1][0], "Ahmed,\\tEli");
+  EXPECT_EQ(rows[2][0], "Novak, K.");
+  EXPECT_EQ(rows[2][1], "1B");
+  // Okafor, Peter (108104) is offered for "Novak, K." because game 0 names him.
+  ASSERT_EQ(rows[2].size(), 14u);
+  EXPECT_EQ(rows[2][12] + " " + rows[2][13], "108104 Okafor, Peter (GAM)");
+
+  fs::path answers =
+      write("answers.tsv", "name\tanswer\nNovak, K.\t108104\nAhmed,\\tEli\t457686\n");
+  fs::path out = dir_ / "out.pgn";
+  r = run("tag-all " + q(games) + " --ambiguous skip --answers " + q(answers) + " -o " + q(out));
+  ASSERT_EQ(r.code, 0) << r.err;
+  const std::string tagged = slurp(out);
+  EXPECT_EQ(game_tag(tagged, 1, "BlackFIDE"), "108104");
+  EXPECT_EQ(game_tag(tagged, 0, "BlackFIDE"), "457686");
+  EXPECT_NE(r.out.find("2 answered from the file"), std::string::npos) << r.out;
+
+  // tag --answers wins over --skip; "stop" skips the one-game window.
+  fs::path one = write("one.pgn", original);
+  fs::path second = write("second.tsv", "name\tanswer\nNovak, K.\t73008\n");
+  r = run("tag " + q(one) + " --game 1 --black --skip --answers " + q(second));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(game_tag(slurp(one), 1, "BlackFIDE"), "73008");
+  fs::path stop = write("stop.tsv", "name\tanswer\nNovak, K.\tstop\n");
+  fs::path two = write("two.pgn", original);
+  r = run("tag " + q(two) + " --game 1 --black --choose 0 --answers " + q(stop));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(slurp(two), original);
+}
+
+// Bad input stops the run before the plug-in starts (here the plug-in
+// named does not even exist) with the file and line, and changes nothing.
+TEST_F(Cli, BadAnswersFilesAreRefusedBeforeThePluginStarts) {
+  fs::path games = write("games.pgn", BATCH_GAMES);
+  const std::string missing_plugin = "--plugin " + q(dir_ / "none.so") + " ";
+  const std::string header = "name\tsides\tresult\tanswer\n";
+  struct Case {
+    std::string text;
+    std::string error;
+  } cases[] = {
+      {header + "Alpha\t0W\twindow\t12x\n",
+       "bad.tsv:2: the answer \"12x\" is not a FIDE identifier"},
+      {header + "Alpha\t0W\n", "bad.tsv:2: the row has no \"answer\" field"},
+      {"sides\tanswer\tname\n0W\t5\n", "bad.tsv:2: the row has no \"name\" field"},
+      {std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+       "bad.tsv:3: a NUL byte: this is not a text file"},
+      {std::string("\xFF\xFEn\0a\0m\0e\0", 10), "bad.tsv: the file is UTF-16 text"},
+  };
+  for (const Case& c : cases) {
+    fs::path bad = write("bad.tsv", c.text);
+    for (const std::string& command :
+         {"tag-all " + q(games) + " --ambiguous skip --answers " + q(bad),
+          "tag " + q(games) + " --game 0 --white --skip --answers " + q(bad)}) {
+      run_result r = run(missing_plugin + command);
+      EXPECT_EQ(r.code, 1) << command;
+      EXPECT_NE(r.err.find(c.error), std::string::npos) << command << "\n" << r.err;
+      EXPECT_EQ(slurp(games), BATCH_GAMES);
+    }
+  }
+  fs::path answers = write("answers.tsv", "name\tanswer\n");
+  run_result r = run(missing_plugin + "tag-all " + q(games) + " --answers " + q(answers) +
+                     " --review " + q(dir_ / "." / "answers.tsv"));
+  EXPECT_EQ(r.code, 1);
+  EXPECT_NE(r.err.find("--review and --answers name the same file"), std::string::npos) << r.err;
+  EXPECT_EQ(slurp(answers), "name\tanswer\n");
+}
+
+// A person answers on the terminal; each answer is in the file at once, so
+// after Ctrl-C the next run asks only what is still open.
+TEST_F(Cli, AnswersGivenOnATerminalAreKeptAndNotAskedAgain) {
+  if (!TmuxSession::available()) GTEST_SKIP() << "tmux is not installed";
+  ASSERT_TRUE(import_sample_list());
+  fs::path games =
+      write("games.pgn",
+            "[White \"Ahmed, Eli\"]\n[Black \"Novak, K.\"]\n\n1. e4 *\n\n"
+            "[White \"Wilson, K.\"]\n[Black \"Vikoson, Jari Johan\"]\n\n1. d4 *\n\n"
+            "[White \"Zielinsky, Josef\"]\n[Black \"Vikoson, Jari Johan\"]\n\n1. c4 *\n\n");
+  fs::path answers = dir_ / "answers.tsv";
+  auto command = [&](const char* out) {
+    return host_.string() + " --home " + home_.string() + " tag-all " + games.string() +
+           " --answers " + answers.string() + " -o " + (dir_ / out).string() +
+           "; echo EXIT $?; sleep 60";
+  };
+  std::string ahmed;
+  {
+    TmuxSession tmux("borvin_cli_keep_" + std::to_string(::getpid()));
+    ASSERT_TRUE(tmux.start(command("first.pgn")));
+    ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для Ahmed, Eli")) << tmux.screen();
+    tmux.keys("Down");
+    ASSERT_TRUE(tmux.wait_for("│> Ahmed, Eli (")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для Novak, K.")) << tmux.screen();
+    tmux.keys("Up Up");  // round to "Пропустить"
+    ASSERT_TRUE(tmux.wait_for("│> Пропустить")) << tmux.screen();
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для Wilson, K.")) << tmux.screen();
+    // Both answers are in the file while the batch still runs.
+    auto rows = fields_of(slurp(answers));
+    ASSERT_EQ(rows.size(), 3u) << slurp(answers);
+    EXPECT_EQ(rows[1][0], "Ahmed, Eli");
+    ahmed = rows[1][1];
+    EXPECT_TRUE(ahmed == "292051" || ahmed == "457686" || ahmed == "471758") << ahmed;
+    EXPECT_EQ(rows[2][0] + " " + rows[2][1], "Novak, K. skip");
+    tmux.keys("C-c");
+    ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+    EXPECT_NE(tmux.screen().find("stopped:  yes, Ctrl-C"), std::string::npos) << tmux.screen();
+  }
+  EXPECT_EQ(lines_of(slurp(answers)).size(), 3u) << "the Escape of Ctrl-C is no answer";
+  TmuxSession tmux("borvin_cli_again_" + std::to_string(::getpid()));
+  ASSERT_TRUE(tmux.start(command("again.pgn")));
+  ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для Wilson, K.")) << tmux.screen();
+  tmux.keys("Enter");
+  ASSERT_TRUE(tmux.wait_for("Поиск в FIDE для Zielinsky, Josef")) << tmux.screen();
+  tmux.keys("Escape");  // no answer: asked again next time
+  ASSERT_TRUE(tmux.wait_for("EXIT 0")) << tmux.screen();
+  std::string screen = tmux.screen();
+  EXPECT_NE(screen.find("windows:  4 search windows: 2 answered from the file, 2 by a person, 0 "
+                        "by --ambiguous ask"),
+            std::string::npos)
+      << screen;
+  const std::string tagged = slurp(dir_ / "again.pgn");
+  EXPECT_EQ(game_tag(tagged, 0, "WhiteFIDE"), ahmed);
+  EXPECT_EQ(game_tag(tagged, 0, "BlackFIDE"), "");
+  EXPECT_NE(game_tag(tagged, 1, "WhiteFIDE"), "");
+  EXPECT_EQ(lines_of(slurp(answers)).size(), 4u);
 }
 
 }  // namespace
