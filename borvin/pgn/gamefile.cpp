@@ -289,8 +289,6 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
 
 }  // namespace
 
-bool gamefile_kernel_copy = true;
-
 bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
                      gamefile& file, std::string& message) {
   std::error_code ec;
@@ -361,7 +359,7 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 }
 
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,
-                      std::string& message) {
+                      std::string& message, const save_options& options) {
   uint64_t size = 0;
   int64_t write_time = 0;
   if (!file_identity(file.path, size, write_time) || size != file.size ||
@@ -384,7 +382,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   std::vector<char> block(COPY_BLOCK);
   uint64_t pos = 0;
   bool ok = true;
-  bool in_kernel = gamefile_kernel_copy;
+  bool in_kernel = options.kernel_copy;
   // Copies the source up to `limit` (to its end for UINT64_MAX).
   auto copy_to = [&](uint64_t limit) {
     if (ok && in_kernel && limit - pos >= KERNEL_COPY_MIN)
