@@ -319,7 +319,6 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
 
 }  // namespace
 
-bool gamefile_kernel_copy = true;
 bool gamefile_replace_protected = false;
 void (*gamefile_after_copy)(const std::string& source) = nullptr;
 
@@ -393,7 +392,7 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 }
 
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,
-                      std::string& message) {
+                      std::string& message, const save_options& options) {
   uint64_t size = 0;
   int64_t write_time = 0;
   if (!file_identity(file.path, size, write_time) || size != file.size ||
@@ -434,7 +433,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   std::vector<char> block(COPY_BLOCK);
   uint64_t pos = 0;
   bool ok = true;
-  bool in_kernel = gamefile_kernel_copy;
+  bool in_kernel = options.kernel_copy;
   // Copies the source up to `limit` (to its end for UINT64_MAX).
   auto copy_to = [&](uint64_t limit) {
     if (ok && in_kernel && limit - pos >= KERNEL_COPY_MIN)

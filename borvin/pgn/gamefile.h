@@ -26,12 +26,14 @@ struct gamefile {
   int64_t skipped = 0;     // stretches that are not games
 };
 
-// Whether saves copy the unchanged stretches of KERNEL_COPY_MIN bytes or
-// more inside the kernel where the system offers it (Linux:
-// copy_file_range, falling back to the plain copy between files it cannot
-// copy); false copies everything through the process's own buffer. Both
-// write the same bytes.
-extern bool gamefile_kernel_copy;
+// How write_games_file copies the file's unchanged stretches.
+struct save_options {
+  // Whether stretches of KERNEL_COPY_MIN bytes or more are copied inside the
+  // kernel where the system offers it (Linux: copy_file_range, falling back
+  // to the plain copy between files it cannot copy); false copies
+  // everything through the process's own buffer. Both write the same bytes.
+  bool kernel_copy = true;
+};
 
 // Called by a save after the new file is written and flushed, just before
 // the source is checked again; null by default. Tests set it to change the
@@ -66,4 +68,4 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 // describe the new file. False with `message` set on failure; the target is
 // then unchanged.
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,
-                      std::string& message);
+                      std::string& message, const save_options& options = {});

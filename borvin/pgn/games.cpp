@@ -1,9 +1,7 @@
 // The game table in the plug-in's layout. The game array is one block with
 // a 16-byte header whose last four bytes hold the count; strings and tag
-// arrays are carved from the table's heap with an 8-byte header, count in
-// its last four bytes and capacity in its first four, so the first element
-// is aligned for pointers on every target. Equal strings read from a file share one copy: the
-// plug-in only reads them, and set_tag puts a fresh string into the slot it changes.
+// arrays are carved from the table's heaps (strings.h). Equal strings read
+// from a file share one copy (string_sharer).
 #include "pgn/games.h"
 
 #include <algorithm>
@@ -16,13 +14,6 @@
 namespace {
 
 constexpr size_t HEADER = 16;
-constexpr size_t HEAP_HEADER = 8;
-constexpr size_t HEAP_BLOCK = size_t{1} << 20;
-constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
-constexpr size_t PLACE_CACHE_SIZE = 256;        // cached strings per tag place
-// Tags past this place in a game share one cache: a game of a million tags
-// costs no more cache than one of CACHED_PLACES.
-constexpr size_t CACHED_PLACES = 32;
 
 void* new_dyn_array(size_t count, size_t element_size) {
   if (count == 0) return nullptr;
@@ -37,167 +28,6 @@ void* new_dyn_array(size_t count, size_t element_size) {
 
 void free_dyn_array(void* first) {
   if (first) ::operator delete(static_cast<char*>(first) - HEADER);
-}
-
-// `count` elements of `element_size` bytes from the heap, zeroed, with the
-// count before them and, before the count, room for `capacity` elements.
-void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capacity = 0) {
-  capacity = std::max(capacity, count);
-  if (capacity == 0) return nullptr;
-  if (capacity > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
-  size_t bytes = (HEAP_HEADER + capacity * element_size + 7) & ~size_t{7};
-  if (heap.blocks.empty() || heap.size - heap.used < bytes) {
-    size_t size = std::max(bytes, HEAP_BLOCK);
-    heap.blocks.emplace_back(new char[size]);
-    heap.size = size;
-    heap.used = 0;
-  }
-  char* block = heap.blocks.back().get() + heap.used;
-  heap.used += bytes;
-  std::memset(block, 0, bytes);
-  char* first = block + HEAP_HEADER;
-  reinterpret_cast<int32_t*>(first)[-1] = static_cast<int32_t>(count);
-  reinterpret_cast<int32_t*>(first)[-2] = static_cast<int32_t>(capacity);
-  return first;
-}
-
-char* heap_string(host_heap& heap, std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
-  auto* text = static_cast<char*>(heap_array(heap, bytes.size() + 1, 1));
-  std::memcpy(text, bytes.data(), bytes.size());
-  reinterpret_cast<int32_t*>(text)[-1] = static_cast<int32_t>(bytes.size());
-  return text;
-}
-
-// A hash of short texts (tag names and values), eight bytes at a step.
-uint64_t text_hash(std::string_view bytes) {
-  const char* p = bytes.data();
-  size_t n = bytes.size();
-  uint64_t h = n * 0x9E3779B97F4A7C15ULL;
-  auto mix = [&h](uint64_t word) {
-    h = (h ^ word) * 0xBF58476D1CE4E5B9ULL;
-    h ^= h >> 31;
-  };
-  for (; n >= 8; p += 8, n -= 8) {
-    uint64_t word;
-    std::memcpy(&word, p, 8);
-    mix(word);
-  }
-  if (n > 0) {
-    // The last eight bytes of a longer text, or the few bytes of a short one.
-    uint64_t word = 0;
-    if (bytes.size() >= 8)
-      std::memcpy(&word, bytes.data() + bytes.size() - 8, 8);
-    else
-      for (size_t i = 0; i < n; ++i) word |= uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
-    mix(word);
-  }
-  h ^= h >> 29;
-  h *= 0x94D049BB133111EBULL;
-  return h ^ (h >> 32);
-}
-
-// A host string with the bytes `bytes` (hash `hash`), shared with an equal
-// one made before. Up to MAX_SHARED strings are remembered; later ones are
-// not shared.
-char* shared_string(gametable& table, std::string_view bytes, uint64_t hash) {
-  game_loading& l = table.loading;
-  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
-  size_t mask = l.shared.size() - 1;
-  size_t i = static_cast<size_t>(hash) & mask;
-  for (; l.shared[i].text; i = (i + 1) & mask)
-    if (l.shared[i].hash == hash && host_text(l.shared[i].text) == bytes) return l.shared[i].text;
-  char* text = heap_string(table.strings, bytes);
-  if (l.shared_count >= MAX_SHARED) return text;
-  l.shared[i] = {text, hash};
-  if (++l.shared_count * 2 > l.shared.size()) {
-    std::vector<game_loading::entry> grown(l.shared.size() * 2);
-    size_t grown_mask = grown.size() - 1;
-    for (const game_loading::entry& e : l.shared) {
-      if (!e.text) continue;
-      size_t k = static_cast<size_t>(e.hash) & grown_mask;
-      while (grown[k].text) k = (k + 1) & grown_mask;
-      grown[k] = e;
-    }
-    l.shared.swap(grown);
-  }
-  return text;
-}
-
-// The small cache of strings for the name (`which` 0) or value (1) of a
-// game's tag k, and the entry for `hash` in it. Each place in a game has a
-// cache of its own in front of the shared strings: a file's results,
-// rounds, sites and tag names come from a few values, kept at hand there.
-size_t place_index(game_loading& l, size_t k, int which, uint64_t hash) {
-  size_t place = 2 * std::min(k, CACHED_PLACES) + static_cast<size_t>(which);
-  if ((place + 1) * PLACE_CACHE_SIZE > l.by_place.size())
-    l.by_place.resize((place + 1) * PLACE_CACHE_SIZE);
-  return place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE;
-}
-
-bool holds(const game_loading::entry& e, uint64_t hash, std::string_view bytes) {
-  return e.text && e.hash == hash && host_text(e.text) == bytes;
-}
-
-char* tag_string(gametable& table, size_t k, int which, std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
-  // Tag names mostly come in the same order game after game.
-  std::vector<char*>& last = table.loading.last_names;
-  if (which == 0 && k < last.size() && host_text(last[k]) == bytes) return last[k];
-  uint64_t hash = text_hash(bytes);
-  game_loading::entry& e = table.loading.by_place[place_index(table.loading, k, which, hash)];
-  if (!holds(e, hash, bytes)) e = {shared_string(table, bytes, hash), hash};
-  if (which == 0) {
-    if (k >= last.size()) last.resize(k + 1);
-    last[k] = e.text;
-  }
-  return e.text;
-}
-
-// The strings for the values of a game's tags come in three steps, so the
-// memory waits of the values the small caches miss overlap with each other
-// and with the rest of the game's work: their places in the shared table
-// are fetched ahead, then the strings there, then the values are looked up.
-void fetch_value_places(gametable& table, std::span<const pgn_tag_view> tags) {
-  game_loading& l = table.loading;
-  if (l.shared.empty()) l.shared.resize(size_t{1} << 16);
-  const size_t n = tags.size(), mask = l.shared.size() - 1;
-  l.hashes.resize(n);
-  l.places.resize(n);
-  l.missed.clear();
-  for (size_t k = 0; k < n; ++k) {
-    uint64_t hash = text_hash(tags[k].value);
-    l.hashes[k] = hash;
-    l.places[k] = place_index(l, k, 1, hash);
-    const game_loading::entry& e = l.by_place[l.places[k]];
-    if (e.hash != hash || !e.text) {
-      __builtin_prefetch(&l.shared[hash & mask]);
-      l.missed.push_back(k);
-    }
-  }
-}
-
-void fetch_value_strings(gametable& table) {
-  game_loading& l = table.loading;
-  const size_t mask = l.shared.size() - 1;
-  for (size_t k : l.missed) {
-    // The entry with the value's hash, where the lookup will compare the string.
-    const uint64_t hash = l.hashes[k];
-    for (size_t i = hash & mask; l.shared[i].text; i = (i + 1) & mask) {
-      if (l.shared[i].hash == hash) {
-        __builtin_prefetch(l.shared[i].text - HEAP_HEADER);
-        break;
-      }
-    }
-  }
-}
-
-char* value_string(gametable& table, size_t k, std::string_view bytes) {
-  if (bytes.empty()) return nullptr;
-  game_loading& l = table.loading;
-  game_loading::entry& e = l.by_place[l.places[k]];
-  if (!holds(e, l.hashes[k], bytes)) e = {shared_string(table, bytes, l.hashes[k]), l.hashes[k]};
-  return e.text;
 }
 
 // The name string for a tag set_tag appends, shared with earlier ones of
@@ -328,14 +158,15 @@ void clear_games(gametable& table) {
 void begin_loading(gametable& table) {
   clear_games(table);
   for (int slot = 0; slot < ROSTER_SLOTS; ++slot) {
-    table.loading.roster[2 * slot] = tag_string(table, 0, 0, roster_tags[slot]);
-    table.loading.roster[2 * slot + 1] = tag_string(table, 0, 1, unknown_values[slot]);
+    table.loading.roster[2 * slot] = table.loading.sharer.name(table.strings, 0, roster_tags[slot]);
+    table.loading.roster[2 * slot + 1] =
+        table.loading.sharer.value(table.strings, 0, unknown_values[slot]);
   }
 }
 
 void add_game(gametable& table, const pgn_game_view& game) {
   game_loading& l = table.loading;
-  fetch_value_places(table, game.tags);
+  l.sharer.fetch_places(game.tags);
   l.slots.resize(game.tags.size());
   tag_slots(game.tags, l.slots.data());
   size_t count = std::max(static_cast<size_t>(ROSTER_SLOTS), game.tags.size());
@@ -346,14 +177,14 @@ void add_game(gametable& table, const pgn_game_view& game) {
     tags[slot].value = l.roster[2 * slot + 1];
   }
   for (size_t k = 0; k < game.tags.size(); ++k)
-    tags[l.slots[k]].name = tag_string(table, k, 0, game.tags[k].name);
-  fetch_value_strings(table);
+    tags[l.slots[k]].name = l.sharer.name(table.strings, k, game.tags[k].name);
+  l.sharer.fetch_strings();
   l.pending.push_back(tags);
   table.offsets.push_back(game.offset);
   table.tag_lengths.push_back(static_cast<uint32_t>(game.tags_end - game.offset));
   for (size_t k = 0; k < game.tags.size(); ++k) {
     char*& value = tags[l.slots[k]].value;
-    value = value_string(table, k, game.tags[k].value);
+    value = l.sharer.fetched_value(table.strings, k, game.tags[k].value);
     if (!game.tags[k].ascii) l.non_ascii.push_back(&value);
   }
 }

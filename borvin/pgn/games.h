@@ -20,34 +20,17 @@
 #include <vector>
 
 #include "pgn/pgn.h"
+#include "pgn/strings.h"
 #include "pgn/textcode.h"
 #include "plugcommon.h"
-
-// Memory for the strings and tag arrays of a table: blocks that are freed
-// together with the table.
-struct host_heap {
-  std::vector<std::unique_ptr<char[]>> blocks;
-  size_t used = 0;  // bytes taken from the last block
-  size_t size = 0;  // size of the last block
-};
 
 // While a table is loaded: the rows' tag arrays, and the strings already
 // made, so that equal names and values share one host string.
 struct game_loading {
-  struct entry {
-    char* text = nullptr;
-    uint64_t hash = 0;
-  };
   std::vector<TTagSlot*> pending;
-  std::vector<char**> non_ascii;  // slots whose values hold bytes >= 0x80
-  std::vector<int32_t> slots;     // of the game being added
-  std::vector<uint64_t> hashes;   // of its values
-  std::vector<size_t> places;     // their entries in by_place
-  std::vector<size_t> missed;     // the values not found there
-  std::vector<char*> last_names;  // the names of the last game's tags, in file order
-  std::vector<entry> shared;      // open addressing, a power of two long
-  size_t shared_count = 0;
-  std::vector<entry> by_place;          // small caches by the place of the tag in its game
+  std::vector<char**> non_ascii;        // slots whose values hold bytes >= 0x80
+  std::vector<int32_t> slots;           // of the game being added
+  string_sharer sharer;                 // the names and values made so far
   char* roster[2 * ROSTER_SLOTS] = {};  // roster names and their unknown values
 };
 

@@ -359,214 +359,296 @@ std::string format_tag_pair(std::string_view name, std::string_view value) {
   return out;
 }
 
-bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handlers,
-              pgn_text_info& info, pgn_error& error) {
-  info = pgn_text_info{};
-  line_reader r;
-  r.source = &source;
-  r.buffer.resize(LINE_BUFFER_SIZE);
-  if (!fill_buffer(r)) {
-    error = {0, "read error"};
+namespace {
+
+// Reads a source game by game for read_pgn. run() cuts the text into lines
+// and hands each to the step for its kind: a tag line, a blank line,
+// movetext, a line inside a brace comment; start_game and end_game open and
+// close a game, no_game marks the game being read as a stretch that is no
+// game (or stops a strict reading), end_of_text settles a comment left open.
+class pgn_reader {
+ public:
+  pgn_reader(const pgn_source& source, bool strict, const pgn_handlers& handlers,
+             pgn_text_info& info, pgn_error& error)
+      : source_(source), strict_(strict), handlers_(handlers), info_(info), error_(error) {}
+
+  // Reads the whole source; false with the error set (see read_pgn).
+  bool run();
+
+ private:
+  enum class kind { tag, other, moves };  // of the last whole line
+  enum class at_end { done, read_again, failed };
+
+  // One step per kind of line; false when reading stops (the error set).
+  bool line_step(const text_line& line);
+  bool tag_line(const text_line& line);
+  void blank_line();
+  void comment_line(const text_line& line, size_t first, bool blank);
+  void movetext(const text_line& line);
+
+  // The end of the text: a brace comment left open makes the game no game;
+  // what follows the first tag line after a blank line inside it is read
+  // again (read_again), as a reader that had not seen the '{' would.
+  at_end end_of_text();
+
+  void start_game(const text_line& line);
+  void end_game();
+  // The game being read cannot be a game: with strict, the error, and
+  // false; else the game is handed on as a skipped stretch when it ends.
+  bool no_game(int64_t line_no, std::string reason);
+
+  const pgn_source& source_;
+  const bool strict_;
+  const pgn_handlers& handlers_;
+  pgn_text_info& info_;
+  pgn_error& error_;
+
+  line_reader r_;
+  bool newline_seen_ = false;
+  section state_ = section::between;
+  kind line_kind_ = kind::other;
+  game_state g_;
+  std::vector<raw_pair> pairs_;  // of the current tag line
+  std::vector<pgn_tag_view> views_;
+  std::unordered_set<std::string> strict_names_;  // the game's tag names, when strict
+};
+
+bool pgn_reader::run() {
+  info_ = pgn_text_info{};
+  r_.source = &source_;
+  r_.buffer.resize(LINE_BUFFER_SIZE);
+  if (!fill_buffer(r_)) {
+    error_ = {0, "read error"};
     return false;
   }
-  if (r.end >= 3 && std::memcmp(r.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
-    info.bom = true;
-    r.begin = 3;
+  if (r_.end >= 3 && std::memcmp(r_.buffer.data(), "\xEF\xBB\xBF", 3) == 0) {
+    info_.bom = true;
+    r_.begin = 3;
   }
-  bool newline_seen = false;
-  section state = section::between;
-  enum class kind { tag, other, moves } line_kind = kind::other;
-  game_state g;
-  std::vector<raw_pair> pairs;
-  std::vector<pgn_tag_view> views;
-  std::unordered_set<std::string> strict_names;  // the game's tag names, when strict
-
-  auto end_game = [&] {
-    if (!g.open) return;
-    if (g.bad) {
-      if (handlers.skipped) handlers.skipped({g.offset, g.bad_line, g.bad_reason});
-    } else {
-      views.resize(g.tags.size());
-      std::string_view bytes = g.bytes;
-      for (size_t k = 0; k < g.tags.size(); ++k) {
-        const tag_ref& t = g.tags[k];
-        views[k] = {bytes.substr(t.name_at, t.name_size), bytes.substr(t.value_at, t.value_size),
-                    t.ascii};
-        if (t.ascii) continue;
-        info.non_ascii = true;
-        if (info.utf8 && !is_utf8(views[k].value)) info.utf8 = false;
-      }
-      if (handlers.game) handlers.game({views, g.offset, g.tags_end, g.line});
-    }
-    g.open = false;
-  };
-  auto start_game = [&](const text_line& line) {
-    end_game();
-    // The game's buffers keep their memory from game to game.
-    std::string bytes = std::move(g.bytes);
-    std::vector<tag_ref> tags = std::move(g.tags);
-    std::vector<int64_t> tag_lines = std::move(g.tag_lines);
-    g = game_state{};
-    bytes.clear();
-    tags.clear();
-    tag_lines.clear();
-    g.bytes = std::move(bytes);
-    g.tags = std::move(tags);
-    g.tag_lines = std::move(tag_lines);
-    g.open = true;
-    strict_names.clear();
-    g.offset = line.offset;
-    g.tags_end = line.offset;
-    g.line = r.line_no;
-  };
-  auto fault = [&](int64_t line_no, std::string reason) {
-    if (strict) {
-      error = {line_no, std::move(reason)};
-      return false;
-    }
-    mark_bad(g, line_no, std::move(reason));
-    return true;
-  };
-
   for (;;) {
     text_line line;
     bool failed = false;
-    if (!next_line(r, line, failed)) {
+    if (!next_line(r_, line, failed)) {
       if (failed) {
-        error = {r.line_no, "read error"};
+        error_ = {r_.line_no, "read error"};
         return false;
       }
-      if (g.open && g.in_brace) {
-        std::string reason =
-            "comment opened with '{' on line " + std::to_string(g.brace_line) + " is never closed";
-        if (strict) {
-          error = {g.brace_line, "comment opened with '{' is never closed"};
-          return false;
-        }
-        mark_bad(g, g.brace_line, reason);
-        bool restart = g.has_restart;
-        uint64_t offset = g.restart_offset;
-        int64_t line_no = g.restart_line;
-        end_game();
-        if (restart) {
-          // What follows the first tag line after a blank line in the comment is read again.
-          if (!source.seek(offset)) {
-            error = {line_no, "read error"};
-            return false;
-          }
-          start_reading(r, offset, line_no - 1);
-          state = section::between;
+      switch (end_of_text()) {
+        case at_end::done:
+          return true;
+        case at_end::read_again:
           continue;
-        }
+        case at_end::failed:
+          return false;
       }
-      end_game();
-      return true;
     }
-    if (!newline_seen && !line.brk.empty()) {
-      info.newline.assign(line.brk);
-      newline_seen = true;
+    if (!newline_seen_ && !line.brk.empty()) {
+      info_.newline.assign(line.brk);
+      newline_seen_ = true;
     }
-    const int64_t line_no = r.line_no;
     if (line.continued) {
-      if (line_kind == kind::moves) scan_moves(g, r, line, line_no);
+      if (line_kind_ == kind::moves) scan_moves(g_, r_, line, r_.line_no);
       continue;
     }
-    std::string_view text = line.text;
-    size_t first = skip_blanks(text, 0);
-    bool blank = first == text.size() && line.complete;
-
-    if (g.open && g.in_brace) {
-      line_kind = kind::moves;
-      if (g.blank_in_brace && !g.has_restart && first < text.size() && text[first] == '[' &&
-          line.complete) {
-        bool repaired;
-        std::string message;
-        size_t used = 0;
-        if (parse_line(text, pairs, used, repaired, message) && !repaired) {
-          g.has_restart = true;
-          g.restart_offset = line.offset;
-          g.restart_line = line_no;
-        }
-      }
-      g.blank_in_brace = blank;
-      scan_moves(g, r, line, line_no);
-      continue;
-    }
-    if (!text.empty() && text[0] == '%') {
-      line_kind = kind::other;  // an escape line: read by no one
-      continue;
-    }
-    if (first == text.size() && !line.complete) {
-      // Blanks longer than the buffer: what follows on the line counts only
-      // within movetext.
-      line_kind = state == section::moves ? kind::moves : kind::other;
-      continue;
-    }
-    if (blank) {
-      line_kind = kind::other;
-      if (state == section::tags) state = section::tags_blank;
-      if (state == section::moves && last_token_ends_game(g)) {
-        end_game();
-        state = section::between;
-      }
-      continue;
-    }
-    if (text[first] == '[') {
-      line_kind = kind::tag;
-      size_t used = 0;
-      bool parsed = false, repaired = false;
-      std::string message;
-      if (line.complete) parsed = parse_line(text, pairs, used, repaired, message);
-      bool new_game = state == section::between || state == section::moves;
-      // After blank lines, a tag line goes on with the game's tag section
-      // unless it names a tag the game has (or the section so far is broken).
-      if (state == section::tags_blank && parsed) {
-        new_game = g.bad;
-        for (size_t k = 0; k < used; ++k)
-          if (find_tag(g, pairs[k].name) >= 0) new_game = true;
-      }
-      if (new_game) start_game(line);
-      state = section::tags;
-      if (!line.complete) {
-        if (!fault(line_no, "tag line longer than " + std::to_string(LINE_BUFFER_SIZE) + " bytes"))
-          return false;
-      } else if (!parsed) {
-        if (!fault(line_no, message)) return false;
-      } else if (repaired && strict) {
-        return fault(line_no, "value of tag " + std::string(pairs[0].name) +
-                                  " holds a double quote that is not escaped");
-      }
-      if (!g.bad) {
-        for (size_t k = 0; k < used; ++k) {
-          const raw_pair& pair = pairs[k];
-          if (strict) {
-            if (!strict_names.emplace(pair.name).second)
-              return fault(
-                  line_no,
-                  "tag " + std::string(pair.name) + " given twice in one game (first on line " +
-                      std::to_string(g.tag_lines[static_cast<size_t>(find_tag(g, pair.name))]) +
-                      ")");
-            g.tag_lines.push_back(line_no);
-          }
-          add_tag(g, pair);
-        }
-        g.tags_end = line.offset + text.size() + line.brk.size();
-        if (g.tags_end - g.offset > PGN_MAX_TAG_SECTION &&
-            !fault(line_no,
-                   "tag section longer than " + std::to_string(PGN_MAX_TAG_SECTION) + " bytes"))
-          return false;
-      }
-      continue;
-    }
-    if (text[first] == ';' && state != section::moves) {
-      line_kind = kind::other;  // a comment line before the movetext
-      continue;
-    }
-    if (state == section::between) start_game(line);
-    state = section::moves;
-    line_kind = kind::moves;
-    scan_moves(g, r, line, line_no);
+    if (!line_step(line)) return false;
   }
+}
+
+bool pgn_reader::line_step(const text_line& line) {
+  std::string_view text = line.text;
+  size_t first = skip_blanks(text, 0);
+  bool blank = first == text.size() && line.complete;
+  if (g_.open && g_.in_brace) {
+    comment_line(line, first, blank);
+    return true;
+  }
+  if (!text.empty() && text[0] == '%') {
+    line_kind_ = kind::other;  // an escape line: read by no one
+    return true;
+  }
+  if (first == text.size() && !line.complete) {
+    // Blanks longer than the buffer: what follows on the line counts only
+    // within movetext.
+    line_kind_ = state_ == section::moves ? kind::moves : kind::other;
+    return true;
+  }
+  if (blank) {
+    blank_line();
+    return true;
+  }
+  if (text[first] == '[') return tag_line(line);
+  if (text[first] == ';' && state_ != section::moves) {
+    line_kind_ = kind::other;  // a comment line before the movetext
+    return true;
+  }
+  movetext(line);
+  return true;
+}
+
+bool pgn_reader::tag_line(const text_line& line) {
+  const int64_t line_no = r_.line_no;
+  std::string_view text = line.text;
+  line_kind_ = kind::tag;
+  size_t used = 0;
+  bool parsed = false, repaired = false;
+  std::string message;
+  if (line.complete) parsed = parse_line(text, pairs_, used, repaired, message);
+  bool new_game = state_ == section::between || state_ == section::moves;
+  // After blank lines, a tag line goes on with the game's tag section
+  // unless it names a tag the game has (or the section so far is broken).
+  if (state_ == section::tags_blank && parsed) {
+    new_game = g_.bad;
+    for (size_t k = 0; k < used; ++k)
+      if (find_tag(g_, pairs_[k].name) >= 0) new_game = true;
+  }
+  if (new_game) start_game(line);
+  state_ = section::tags;
+  if (!line.complete) {
+    if (!no_game(line_no, "tag line longer than " + std::to_string(LINE_BUFFER_SIZE) + " bytes"))
+      return false;
+  } else if (!parsed) {
+    if (!no_game(line_no, message)) return false;
+  } else if (repaired && strict_) {
+    return no_game(line_no, "value of tag " + std::string(pairs_[0].name) +
+                                " holds a double quote that is not escaped");
+  }
+  if (g_.bad) return true;
+  for (size_t k = 0; k < used; ++k) {
+    const raw_pair& pair = pairs_[k];
+    if (strict_) {
+      if (!strict_names_.emplace(pair.name).second)
+        return no_game(
+            line_no,
+            "tag " + std::string(pair.name) + " given twice in one game (first on line " +
+                std::to_string(g_.tag_lines[static_cast<size_t>(find_tag(g_, pair.name))]) + ")");
+      g_.tag_lines.push_back(line_no);
+    }
+    add_tag(g_, pair);
+  }
+  g_.tags_end = line.offset + text.size() + line.brk.size();
+  if (g_.tags_end - g_.offset > PGN_MAX_TAG_SECTION &&
+      !no_game(line_no,
+               "tag section longer than " + std::to_string(PGN_MAX_TAG_SECTION) + " bytes"))
+    return false;
+  return true;
+}
+
+void pgn_reader::blank_line() {
+  line_kind_ = kind::other;
+  if (state_ == section::tags) state_ = section::tags_blank;
+  if (state_ == section::moves && last_token_ends_game(g_)) {
+    end_game();
+    state_ = section::between;
+  }
+}
+
+void pgn_reader::comment_line(const text_line& line, size_t first, bool blank) {
+  std::string_view text = line.text;
+  line_kind_ = kind::moves;
+  if (g_.blank_in_brace && !g_.has_restart && first < text.size() && text[first] == '[' &&
+      line.complete) {
+    bool repaired;
+    std::string message;
+    size_t used = 0;
+    if (parse_line(text, pairs_, used, repaired, message) && !repaired) {
+      g_.has_restart = true;
+      g_.restart_offset = line.offset;
+      g_.restart_line = r_.line_no;
+    }
+  }
+  g_.blank_in_brace = blank;
+  scan_moves(g_, r_, line, r_.line_no);
+}
+
+void pgn_reader::movetext(const text_line& line) {
+  if (state_ == section::between) start_game(line);
+  state_ = section::moves;
+  line_kind_ = kind::moves;
+  scan_moves(g_, r_, line, r_.line_no);
+}
+
+pgn_reader::at_end pgn_reader::end_of_text() {
+  if (g_.open && g_.in_brace) {
+    std::string reason =
+        "comment opened with '{' on line " + std::to_string(g_.brace_line) + " is never closed";
+    if (strict_) {
+      error_ = {g_.brace_line, "comment opened with '{' is never closed"};
+      return at_end::failed;
+    }
+    mark_bad(g_, g_.brace_line, reason);
+    bool restart = g_.has_restart;
+    uint64_t offset = g_.restart_offset;
+    int64_t line_no = g_.restart_line;
+    end_game();
+    if (restart) {
+      // What follows the first tag line after a blank line in the comment is read again.
+      if (!source_.seek(offset)) {
+        error_ = {line_no, "read error"};
+        return at_end::failed;
+      }
+      start_reading(r_, offset, line_no - 1);
+      state_ = section::between;
+      return at_end::read_again;
+    }
+  }
+  end_game();
+  return at_end::done;
+}
+
+void pgn_reader::start_game(const text_line& line) {
+  end_game();
+  // The game's buffers keep their memory from game to game.
+  std::string bytes = std::move(g_.bytes);
+  std::vector<tag_ref> tags = std::move(g_.tags);
+  std::vector<int64_t> tag_lines = std::move(g_.tag_lines);
+  g_ = game_state{};
+  bytes.clear();
+  tags.clear();
+  tag_lines.clear();
+  g_.bytes = std::move(bytes);
+  g_.tags = std::move(tags);
+  g_.tag_lines = std::move(tag_lines);
+  g_.open = true;
+  strict_names_.clear();
+  g_.offset = line.offset;
+  g_.tags_end = line.offset;
+  g_.line = r_.line_no;
+}
+
+void pgn_reader::end_game() {
+  if (!g_.open) return;
+  if (g_.bad) {
+    if (handlers_.skipped) handlers_.skipped({g_.offset, g_.bad_line, g_.bad_reason});
+  } else {
+    views_.resize(g_.tags.size());
+    std::string_view bytes = g_.bytes;
+    for (size_t k = 0; k < g_.tags.size(); ++k) {
+      const tag_ref& t = g_.tags[k];
+      views_[k] = {bytes.substr(t.name_at, t.name_size), bytes.substr(t.value_at, t.value_size),
+                   t.ascii};
+      if (t.ascii) continue;
+      info_.non_ascii = true;
+      if (info_.utf8 && !is_utf8(views_[k].value)) info_.utf8 = false;
+    }
+    if (handlers_.game) handlers_.game({views_, g_.offset, g_.tags_end, g_.line});
+  }
+  g_.open = false;
+}
+
+bool pgn_reader::no_game(int64_t line_no, std::string reason) {
+  if (strict_) {
+    error_ = {line_no, std::move(reason)};
+    return false;
+  }
+  mark_bad(g_, line_no, std::move(reason));
+  return true;
+}
+
+}  // namespace
+
+bool read_pgn(const pgn_source& source, bool strict, const pgn_handlers& handlers,
+              pgn_text_info& info, pgn_error& error) {
+  return pgn_reader(source, strict, handlers, info, error).run();
 }
 
 bool parse_pgn(std::string_view text, pgn_file& out, pgn_error& error, bool strict) {

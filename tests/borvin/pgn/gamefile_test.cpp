@@ -458,9 +458,9 @@ TEST_F(GameFile, LargeStretchesAreCopiedTheSameByTheKernelOrNot) {
   if (fs::create_directories(elsewhere, ec)) targets.push_back((elsewhere / "out.pgn").string());
   for (const std::string& target : targets) {
     std::string message;
-    gamefile_kernel_copy = target != path("plain.pgn");
-    EXPECT_TRUE(write_games_file(table_, file_, target, message)) << message;
-    gamefile_kernel_copy = true;
+    save_options options;
+    options.kernel_copy = target != path("plain.pgn");
+    EXPECT_TRUE(write_games_file(table_, file_, target, message, options)) << message;
     EXPECT_TRUE(slurp(target) == expected) << target;
   }
   fs::remove_all(elsewhere, ec);

@@ -171,10 +171,7 @@ TEST(GameTableSize, ManyTagsCostAFewTimesTheirBytes) {
   for (const pgn_tag& tag : file.games[0].tags)
     views.push_back({tag.name, tag.value, is_ascii(tag.value)});
   add_game(table, {views, file.games[0].offset, file.games[0].tags_end, file.games[0].line});
-  const game_loading& l = table.loading;
-  const size_t caches =
-      (l.by_place.capacity() + l.shared.capacity()) * sizeof(game_loading::entry) +
-      l.last_names.capacity() * sizeof(char*);
+  const size_t caches = table.loading.sharer.cache_bytes();
   EXPECT_LT(caches, 16 * text.size()) << caches << " bytes for " << text.size();
   finish_loading(table, text_encoding::cp1251, "\n");
   EXPECT_EQ(tag_value(table, 0, "Tag19999"), "v" + std::to_string(19999 % 97));
