@@ -427,7 +427,8 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   std::string temp;
   file_ptr out = create_temporary(destination, temp, message);
   if (!out) return false;
-  byte_buffer block(COPY_BLOCK);
+  lent_buffer lent(COPY_BLOCK);
+  byte_buffer& block = lent.bytes;
   uint64_t pos = 0;
   bool ok = true;
   bool in_kernel = options.kernel_copy;

@@ -17,6 +17,23 @@ size_t first_of_two(std::string_view text, size_t pos, char a, char b) {
   return pos + at;
 }
 
+namespace {
+
+thread_local byte_buffer kept_buffer;
+
+}  // namespace
+
+byte_buffer take_buffer(size_t size) {
+  byte_buffer buffer;
+  buffer.swap(kept_buffer);
+  buffer.resize(size);
+  return buffer;
+}
+
+void give_back_buffer(byte_buffer&& buffer) {
+  if (buffer.capacity() > kept_buffer.capacity()) kept_buffer.swap(buffer);
+}
+
 void start_reading(line_reader& r, uint64_t offset, int64_t line_no) {
   r.begin = r.end = 0;
   r.base = offset;

@@ -37,6 +37,24 @@ struct uninitialized_allocator : std::allocator<T> {
 // Bytes that resize() does not zero.
 using byte_buffer = std::vector<char, uninitialized_allocator<char>>;
 
+// A buffer of `size` bytes (not zeroed) made from the memory of the last one
+// given back on this thread, when there is one: a large buffer taken afresh
+// for each of many small texts costs the system fresh pages every time.
+byte_buffer take_buffer(size_t size);
+
+// Keeps `buffer`'s memory for the next take_buffer (the larger of it and
+// the memory kept already).
+void give_back_buffer(byte_buffer&& buffer);
+
+// A buffer from take_buffer for the life of the scope.
+struct lent_buffer {
+  byte_buffer bytes;
+  explicit lent_buffer(size_t size) : bytes(take_buffer(size)) {}
+  lent_buffer(const lent_buffer&) = delete;
+  lent_buffer& operator=(const lent_buffer&) = delete;
+  ~lent_buffer() { give_back_buffer(std::move(bytes)); }
+};
+
 // Size of a line_reader's buffer: the longest line that arrives whole.
 constexpr size_t LINE_BUFFER_SIZE = size_t{1} << 20;
 

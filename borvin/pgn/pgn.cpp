@@ -371,6 +371,7 @@ class pgn_reader {
   pgn_reader(const pgn_source& source, bool strict, const pgn_handlers& handlers,
              pgn_text_info& info, pgn_error& error)
       : source_(source), strict_(strict), handlers_(handlers), info_(info), error_(error) {}
+  ~pgn_reader() { give_back_buffer(std::move(r_.buffer)); }
 
   // Reads the whole source; false with the error set (see read_pgn).
   bool run();
@@ -416,7 +417,7 @@ class pgn_reader {
 bool pgn_reader::run() {
   info_ = pgn_text_info{};
   r_.source = &source_;
-  r_.buffer.resize(LINE_BUFFER_SIZE);
+  r_.buffer = take_buffer(LINE_BUFFER_SIZE);
   if (!fill_buffer(r_)) {
     error_ = {0, "read error"};
     return false;

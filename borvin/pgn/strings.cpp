@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t HEAP_HEADER = 8;
 constexpr size_t HEAP_BLOCK = size_t{1} << 20;
+// A heap's first block; each next one is twice the last, up to HEAP_BLOCK, so
+// a small file takes little memory.
+constexpr size_t HEAP_FIRST_BLOCK = size_t{16} << 10;
 constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
 // Entries of the shared strings' table at first: small, so a small file costs
 // little, doubled as it fills.
@@ -68,7 +71,9 @@ void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capa
   if (capacity > static_cast<size_t>(INT32_MAX) / element_size) throw std::bad_alloc();
   size_t bytes = (HEAP_HEADER + capacity * element_size + 7) & ~size_t{7};
   if (heap.blocks.empty() || heap.size - heap.used < bytes) {
-    size_t size = std::max(bytes, HEAP_BLOCK);
+    const size_t step =
+        heap.blocks.empty() ? HEAP_FIRST_BLOCK : std::min(HEAP_BLOCK, 2 * heap.size);
+    size_t size = std::max(bytes, step);
     heap.blocks.emplace_back(new char[size]);
     heap.size = size;
     heap.used = 0;
