@@ -33,12 +33,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string message;
   if (!read_games_file(in.string(), options, table, file, message)) return 0;
   const int32_t games = game_count(table);
+  // The files lie in memory: nothing to flush.
+  save_options save;
+  save.flush = false;
 
-  FUZZ_CHECK(write_games_file(table, file, out.string(), message));
+  FUZZ_CHECK(write_games_file(table, file, out.string(), message, save));
   FUZZ_CHECK(file_bytes(out) == std::string(reinterpret_cast<const char*>(data), size));
 
   for (int32_t row = 0; row < games; ++row) FUZZ_CHECK(set_tag(table, row, "WhiteFIDE", "4711"));
-  FUZZ_CHECK(write_games_file(table, file, out.string(), message));
+  FUZZ_CHECK(write_games_file(table, file, out.string(), message, save));
   gametable again;
   gamefile again_file;
   FUZZ_CHECK(read_games_file(out.string(), options, again, again_file, message));

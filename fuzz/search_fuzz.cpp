@@ -57,15 +57,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fideitems.push_back(item);
   }
 
+  outcome expected[2];
   for (bool extended : {false, true}) {
     extended ? reference::search_extended(query) : reference::search_exact(query);
-    const outcome expected = current();
+    expected[extended] = current();
     invalidate_name_index();  // the first search after a change scans
     extended ? search_extended(query) : search_exact(query);
-    FUZZ_CHECK(current() == expected);
-    build_name_index(true);
+    FUZZ_CHECK(current() == expected[extended]);
+  }
+  // One index for both searches.
+  build_name_index(true);
+  for (bool extended : {false, true}) {
     extended ? search_extended(query) : search_exact(query);
-    FUZZ_CHECK(current() == expected);
+    FUZZ_CHECK(current() == expected[extended]);
   }
   fideitems.clear();
   invalidate_name_index();

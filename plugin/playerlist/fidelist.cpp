@@ -58,12 +58,15 @@ size_t encode_record(const fideitem& item, uint8_t* out) {
 // after that the file is incomplete, and finish() says so.
 class block_writer {
  public:
-  explicit block_writer(HANDLE file)
-      : file_(file), buffer_(std::make_unique_for_overwrite<uint8_t[]>(CAPACITY)) {}
+  // `bytes`: about what will be written; a small list takes a small buffer.
+  block_writer(HANDLE file, size_t bytes)
+      : file_(file),
+        capacity_(std::clamp(bytes, MAX_RECORD_SIZE, PLAYERS_FILE_BLOCK)),
+        buffer_(std::make_unique_for_overwrite<uint8_t[]>(capacity_)) {}
 
   // Room for one more record of any size; makes it by writing what is buffered.
   uint8_t* room() {
-    if (CAPACITY - used_ < MAX_RECORD_SIZE) write_buffer();
+    if (capacity_ - used_ < MAX_RECORD_SIZE) write_buffer();
     return buffer_.get() + used_;
   }
   void advance(size_t bytes) { used_ += bytes; }
@@ -74,7 +77,6 @@ class block_writer {
   }
 
  private:
-  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK;
   static constexpr int WRITE_ATTEMPTS = 5;
 
   void write_buffer() {
@@ -96,6 +98,7 @@ class block_writer {
   }
 
   HANDLE file_;
+  size_t capacity_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t used_ = 0;
   int64_t offset_ = 0;
@@ -107,8 +110,13 @@ class block_writer {
 // opened is read.
 class block_reader {
  public:
+  // A file smaller than a block takes a buffer of its own size.
   block_reader(HANDLE file, int64_t size)
-      : file_(file), left_(size), buffer_(std::make_unique_for_overwrite<uint8_t[]>(CAPACITY)) {}
+      : file_(file),
+        left_(size),
+        capacity_(static_cast<size_t>(std::min<int64_t>(size, PLAYERS_FILE_BLOCK)) +
+                  MAX_RECORD_SIZE),
+        buffer_(std::make_unique_for_overwrite<uint8_t[]>(capacity_)) {}
 
   // The unconsumed bytes; at least `need` of them (need <= MAX_RECORD_SIZE)
   // unless the file has fewer, or a read failed.
@@ -120,7 +128,7 @@ class block_reader {
     end_ -= begin_;
     begin_ = 0;
     while (end_ < need && left_ > 0) {
-      DWORD want = static_cast<DWORD>(std::min<int64_t>(left_, CAPACITY - end_));
+      DWORD want = static_cast<DWORD>(std::min<int64_t>(left_, capacity_ - end_));
       DWORD got = 0;
       if (!ReadFile(file_, buffer_.get() + end_, want, &got, nullptr) || got == 0) {
         left_ = 0;
@@ -134,9 +142,9 @@ class block_reader {
   void consume(size_t bytes) { begin_ += bytes; }
 
  private:
-  static constexpr size_t CAPACITY = PLAYERS_FILE_BLOCK + MAX_RECORD_SIZE;
   HANDLE file_;
   int64_t left_;
+  size_t capacity_;
   std::unique_ptr<uint8_t[]> buffer_;
   size_t begin_ = 0, end_ = 0;
 };
@@ -258,7 +266,7 @@ bool save_players(const wstr& path) {
   wstr temporary;
   HANDLE file = create_beside(target, temporary);
   if (file == INVALID_HANDLE_VALUE) return false;
-  block_writer writer(file);
+  block_writer writer(file, 4 + fideitems.size() * MAX_RECORD_SIZE);
   const uint32_t count = static_cast<uint32_t>(fideitems.size());
   uint8_t* out = writer.room();
   out[0] = static_cast<uint8_t>(count >> 24);

@@ -73,6 +73,10 @@ struct index_state {
   std::vector<uint64_t> marks[2];  // one bit per player, per query word
   std::vector<uint32_t> visited;   // word id -> last query stamp
   uint32_t stamp = 0;
+  // Memory of a substring part's offsets and of the builds' scratch: one
+  // entry per key whatever the list, so it is kept from one build to the
+  // next (a list replaced again and again costs no fresh pages).
+  std::vector<uint32_t> spare_gram_start, spare_junction_start, build_last;
 };
 
 index_state state;
@@ -84,6 +88,10 @@ size_t bytes_of(const std::vector<T>& v) {
 
 void drop_index() {
   state.words = word_part{};
+  if (state.subs.gram_start.capacity() > 0)
+    state.spare_gram_start = std::move(state.subs.gram_start);
+  if (state.subs.junction_start.capacity() > 0)
+    state.spare_junction_start = std::move(state.subs.junction_start);
   state.subs = substring_part{};
   state.marks[0] = {};
   state.marks[1] = {};
@@ -179,24 +187,28 @@ void build_words() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Two passes over the keys of every item: count, then fill, skipping a key
-// that the same item already gave (`last` remembers the item per key).
+// Two passes over the keys of every item: count, then place, skipping a key
+// that the same item already gave (`last` remembers the item per key). After
+// the count start[k] is where list k ends; the items are then placed from
+// the last one back, each at the end of its lists, which leaves start[k]
+// where list k begins and every list ascending.
 template <class ForEachKey>
 void build_csr(size_t items, size_t keys, std::vector<uint32_t>& start, std::vector<uint32_t>& out,
                ForEachKey for_each_key) {
-  std::vector<uint32_t> last(keys, UINT32_MAX);
+  std::vector<uint32_t>& last = state.build_last;
+  last.assign(keys, UINT32_MAX);
   start.assign(keys + 1, 0);
   for (uint32_t i = 0; i < items; ++i)
     for_each_key(i, [&](uint32_t key) {
-      if (last[key] != i) last[key] = i, ++start[key + 1];
+      if (last[key] != i) last[key] = i, ++start[key];
     });
-  for (size_t k = 1; k <= keys; ++k) start[k] += start[k - 1];
+  for (size_t k = 1; k < keys; ++k) start[k] += start[k - 1];
+  start[keys] = keys > 0 ? start[keys - 1] : 0;
   out.resize(start[keys]);
-  std::vector<uint32_t> fill(start.begin(), start.end() - 1);
   std::fill(last.begin(), last.end(), UINT32_MAX);
-  for (uint32_t i = 0; i < items; ++i)
+  for (uint32_t i = uint32_t(items); i-- > 0;)
     for_each_key(i, [&](uint32_t key) {
-      if (last[key] != i) last[key] = i, out[fill[key]++] = i;
+      if (last[key] != i) last[key] = i, out[--start[key]] = i;
     });
 }
 
@@ -204,6 +216,8 @@ void build_substrings() {
   auto t0 = std::chrono::steady_clock::now();
   const word_part& w = state.words;
   substring_part s;
+  s.gram_start.swap(state.spare_gram_start);
+  s.junction_start.swap(state.spare_junction_start);
   build_csr(w.count(), BIGRAMS + TRIGRAMS, s.gram_start, s.gram_words, [&](uint32_t id, auto add) {
     std::string_view x = w.word(id);
     for (size_t i = 0; i + 1 < x.size(); ++i) {

@@ -13,6 +13,7 @@
 #include <bit>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -26,8 +27,10 @@
 
 namespace {
 
-// Block size of the reads; a whole list is read in a few hundred of them.
+// Block size of the reads; a whole list is read in a few hundred of them. A
+// smaller file is read in one block of its own size.
 constexpr DWORD READ_BLOCK = 1 << 20;
+constexpr DWORD MIN_READ_BLOCK = 4096;
 // Every column the import reads lies within the first 156 characters, so the
 // rest of an over-long line need not be kept.
 constexpr size_t LINE_KEEP = 256;
@@ -91,10 +94,12 @@ uint8_t rating_title(std::string_view field) {
 }
 
 // Cuts the file into lines and hands each (without its line ending) to
-// `take`. Throws rating_list_error when a read fails.
+// `take`, reading blocks of `block_size` bytes. Throws rating_list_error when
+// a read fails.
 template <class Take>
-void read_lines(HANDLE file, const wstr& path, Take&& take) {
-  std::vector<char> block(READ_BLOCK);
+void read_lines(HANDLE file, const wstr& path, DWORD block_size, Take&& take) {
+  // Not zeroed: the reads write it.
+  const std::unique_ptr<char[]> block = std::make_unique_for_overwrite<char[]>(block_size);
   std::string pending;  // the start of a line that continues in the next block
   auto finish = [&](std::string_view line) {
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
@@ -102,11 +107,11 @@ void read_lines(HANDLE file, const wstr& path, Take&& take) {
   };
   for (;;) {
     DWORD got = 0;
-    if (!ReadFile(file, block.data(), READ_BLOCK, &got, nullptr)) {
+    if (!ReadFile(file, block.get(), block_size, &got, nullptr)) {
       throw rating_list_error("cannot read " + wide_to_ansi(path));
     }
     if (got == 0) break;
-    const char* p = block.data();
+    const char* p = block.get();
     const char* end = p + got;
     while (const char* nl = static_cast<const char*>(std::memchr(p, '\n', end - p))) {
       if (pending.empty()) {
@@ -209,12 +214,16 @@ size_t read_rating_list(const wstr& path, std::vector<fideitem>& spare,
   // copied while it grows; short lines only make the guess generous.
   DWORD size = GetFileSize(file, nullptr);
   if (size != INVALID_FILE_SIZE) players.reserve(static_cast<size_t>(size / TYPICAL_LINE + 16));
-  // The names go to one store, in file order, instead of a heap block each.
-  name_store names;
+  const DWORD block_size = size == INVALID_FILE_SIZE || size >= READ_BLOCK
+                               ? READ_BLOCK
+                               : std::max(MIN_READ_BLOCK, size + 1);
+  // The names go to one store, in file order, instead of a heap block each;
+  // a name takes fewer bytes in the store than its line in the file.
+  name_store names(std::min<size_t>(name_store::DEFAULT_BLOCK, block_size));
 
   bool header = true;
   size_t lines = 0;
-  read_lines(file, path, [&](std::string_view line) {
+  read_lines(file, path, block_size, [&](std::string_view line) {
     if (header) {
       header = false;
       return;
@@ -249,12 +258,23 @@ bool spare_fits(const std::vector<fideitem>& spare, size_t count) {
   return spare.capacity() >= count && spare.capacity() - count <= count / 8;
 }
 
+// Lists shorter than this are sorted by comparison.
+constexpr size_t SMALL_SORT = 4096;
+
 // Sorts fideitems (see sort_by_elo), making the sorted copy in `spare`'s
 // memory when it is given and suits the list.
 void sort_players(std::vector<fideitem>* spare) {
+  const size_t count = fideitems.size();
+  if (!spare && count < SMALL_SORT) {
+    // A stable sort by comparison in place, highest first: a short list
+    // costs less than a pass over every possible rating.
+    std::stable_sort(fideitems.begin(), fideitems.end(),
+                     [](const fideitem& a, const fideitem& b) { return a.elo > b.elo; });
+    invalidate_name_index();
+    return;
+  }
   // Counting sort over every possible rating, stable, highest first.
   constexpr size_t VALUES = 65536;
-  const size_t count = fideitems.size();
   std::vector<uint32_t> first(VALUES + 1, 0);
   for (const fideitem& item : fideitems) ++first[VALUES - 1 - item.elo];
   // first[k]: where the records of the k-th highest rating value begin.
