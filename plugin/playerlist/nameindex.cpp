@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <chrono>
+#include <cstring>
 #include <new>
 
 #include "playerlist/fidelist.h"
@@ -187,28 +188,51 @@ void build_words() {
       std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
 }
 
+// Replaces each of the `n` counts with the sum of it and those before it;
+// returns the sum of all. Left out of the coverage instrumentation of fuzzing
+// builds: that costs a call per count, and these are tens of thousands for
+// any list, the most of a small list's index build.
+#if defined(__clang__)
+#define OUTSIDE_COVERAGE __attribute__((no_sanitize("coverage"), noinline))
+#else
+#define OUTSIDE_COVERAGE
+#endif
+OUTSIDE_COVERAGE uint32_t running_sums(uint32_t* counts, size_t n) {
+  uint32_t total = 0;
+  for (size_t k = 0; k < n; ++k) {
+    total += counts[k];
+    counts[k] = total;
+  }
+  return total;
+}
+
 // Two passes over the keys of every item: count, then place, skipping a key
 // that the same item already gave (`last` remembers the item per key). After
 // the count start[k] is where list k ends; the items are then placed from
 // the last one back, each at the end of its lists, which leaves start[k]
-// where list k begins and every list ascending.
+// where list k begins and every list ascending. The passes over every key
+// are memset and running_sums: a small list costs little more than them.
 template <class ForEachKey>
 void build_csr(size_t items, size_t keys, std::vector<uint32_t>& start, std::vector<uint32_t>& out,
                ForEachKey for_each_key) {
   std::vector<uint32_t>& last = state.build_last;
-  last.assign(keys, UINT32_MAX);
-  start.assign(keys + 1, 0);
+  if (last.size() < keys) last.resize(keys);
+  std::memset(last.data(), 0xFF, keys * sizeof(uint32_t));  // UINT32_MAX each
+  start.resize(keys + 1);
+  std::memset(start.data(), 0, (keys + 1) * sizeof(uint32_t));
   for (uint32_t i = 0; i < items; ++i)
     for_each_key(i, [&](uint32_t key) {
       if (last[key] != i) last[key] = i, ++start[key];
     });
-  for (size_t k = 1; k < keys; ++k) start[k] += start[k - 1];
-  start[keys] = keys > 0 ? start[keys - 1] : 0;
-  out.resize(start[keys]);
-  std::fill(last.begin(), last.end(), UINT32_MAX);
+  const uint32_t total = running_sums(start.data(), keys);
+  start[keys] = total;
+  out.resize(total);
+  // The second pass marks keys with items + i, which no mark of the first
+  // pass equals, so `last` need not be cleared between them.
   for (uint32_t i = uint32_t(items); i-- > 0;)
     for_each_key(i, [&](uint32_t key) {
-      if (last[key] != i) last[key] = i, out[--start[key]] = i;
+      const uint32_t mark = uint32_t(items) + i;
+      if (last[key] != mark) last[key] = mark, out[--start[key]] = i;
     });
 }
 
