@@ -206,15 +206,16 @@ const std::string& open_games_path() {
 #endif
 }
 
-bool save_games(const std::string& path, std::string& message) {
+bool save_games(const std::string& path, std::string& message, const save_options& options) {
 #ifdef _WIN32
   if (games_file.path.empty()) {
     message = "no PGN file is open";
     return false;
   }
-  return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message);
+  return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message,
+                          options);
 #else
-  return save_pgn_output(host_games, games_input, path, message);
+  return save_pgn_output(host_games, games_input, path, message, options);
 #endif
 }
 

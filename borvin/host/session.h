@@ -61,9 +61,9 @@ const std::string& open_games_path();
 // Writes the game table to `path` (the open file when empty; "-" standard
 // output), copying the open file and rewriting the changed tags (see
 // write_games_file and, on Linux, save_pgn_output for packed files and
-// pipes). False with `message` set on failure; the old file is then
+// pipes), which take `options`. False with `message` set on failure; the old file is then
 // unchanged.
-bool save_games(const std::string& path, std::string& message);
+bool save_games(const std::string& path, std::string& message, const save_options& options = {});
 
 // Prints the player submenu, one line per item: its position, a tab and its
 // caption in UTF-8, or "----" for a separator. False with `message` set when

@@ -420,7 +420,7 @@ bool save_pgn_output(gametable& table, pgn_input& input, const std::string& targ
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGPIPE, &ignore, &previous);
   } else {
-    if (!begin_replacement(file_target, replacement, message)) return false;
+    if (!begin_replacement(file_target, replacement, message, options)) return false;
     out = replacement.out;
   }
   packed_writer writer;
