@@ -54,17 +54,15 @@ measure() {
   secs[$name]=$s
   kb[$name]=$m
 }
-tag_all() {
-  "$bin/borvin-host" --home "$work/home" tag-all "$@" --ambiguous skip </dev/null
-}
+host=("$bin/borvin-host" --home "$work/home" tag-all)
 
 echo "== timing (load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
 measure zstd-dc sh -c 'zstd -dc "$1" >/dev/null' sh "$in.zst"
 measure gzip-dc sh -c 'gzip -dc "$1" >/dev/null' sh "$in.gz"
-measure plain tag_all "$in" -o "$work/out.pgn"
-measure zst tag_all "$in.zst" -o "$work/out.pgn.zst"
-measure gz tag_all "$in.gz" -o "$work/gz.pgn"
-measure gz-gz tag_all "$in.gz" -o "$work/out.pgn.gz"
+measure plain "${host[@]}" --ambiguous skip "$in" -o "$work/out.pgn"
+measure zst "${host[@]}" --ambiguous skip "$in.zst" -o "$work/out.pgn.zst"
+measure gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/gz.pgn"
+measure gz-gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/out.pgn.gz"
 echo "   (load average after: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 zstd -dc "$work/out.pgn.zst" | cmp - "$work/out.pgn"
@@ -76,9 +74,9 @@ printf '%-8s %8s %10s %12s %9s %8s\n' run wall-s "- plain" "/ one dec." peak-MiB
 row() {  # NAME DECOMPRESSION
   awk -v n="$1" -v s="${secs[$1]}" -v p="${secs[plain]}" -v d="${2:+${secs[$2]}}" \
       -v k="${kb[$1]}" -v kp="${kb[plain]}" \
-      'BEGIN { extra = s - p
-               printf "%-8s %8.2f %10.2f %12s %9.1f %8.3f\n", n, s, extra,
-                      d > 0 ? sprintf("%.2f", extra / d) : "-", k / 1024, k / kp }'
+      'BEGIN { extra = s - p; ratio = "-"
+               if (d > 0) ratio = sprintf("%.2f", extra / d)
+               printf "%-8s %8.2f %10.2f %12s %9.1f %8.3f\n", n, s, extra, ratio, k / 1024, k / kp }'
 }
 row zstd-dc
 row gzip-dc

@@ -181,8 +181,10 @@ bool open_packed_writer(packed_writer& w, std::FILE* out, packing kind, std::str
           break;
         case packing::zstd:
           status = archive_write_add_filter_zstd(w.a);
-          // Threads where the library has them; the stream is the same format.
-          if (status == ARCHIVE_OK) archive_write_set_filter_option(w.a, "zstd", "threads", "2");
+          // Level 1: compressing costs about what unpacking does, and the
+          // file is a few per cent larger than at zstd's default level 3.
+          if (status == ARCHIVE_OK)
+            status = archive_write_set_filter_option(w.a, "zstd", "compression-level", "1");
           break;
         default:
           break;

@@ -75,8 +75,8 @@ struct packed_writer {
 };
 
 // Starts writing a file packed as `kind` into `out` (which stays the
-// caller's to flush and close). zstd is written at level 3 on two threads,
-// gzip at level 6, bzip2 at level 9, xz at level 6.
+// caller's to flush and close). zstd is written at level 1, gzip at level
+// 6, bzip2 at level 9, xz at level 6 (libarchive's defaults but for zstd).
 bool open_packed_writer(packed_writer& w, std::FILE* out, packing kind, std::string& message);
 
 // Starts the next member (for a zip, under entry.name; a stream or plain
