@@ -447,6 +447,7 @@ bool save_pgn_output(gametable& table, pgn_input& input, const std::string& targ
       member.size = input.size;
       ok = begin_packed_entry(writer, member.entry) || copy.fail_write();
       ok = ok && copy.member(0, member.size);
+      member.size += static_cast<uint64_t>(copy.shift);  // as written
       written.push_back(member);
       std::fclose(in);
     }
@@ -494,7 +495,10 @@ bool save_pgn_output(gametable& table, pgn_input& input, const std::string& targ
         ok = copy.rest();
       }
     }
-    if (ok && next_packed_entry(r, entry) != 0) {
+    int more = 0;
+    while (ok && (more = next_packed_entry(r, entry)) == 1 && entry.folder) {
+    }
+    if (ok && more != 0) {
       copy.problem = input.shown + " is not as it was when read";
       ok = false;
     }
