@@ -7,6 +7,8 @@
 #include <CLI/CLI.hpp>
 
 #include <functional>
+#include <iostream>
+#include <string>
 #include <vector>
 
 #include "host/session.h"
@@ -18,6 +20,32 @@ struct host_command {
   std::function<int()> run;
 };
 using host_commands = std::vector<host_command>;
+
+// While it lives, and when a command's games go to standard output (`-o -`,
+// or input `-` without -o), what the command prints there otherwise (its
+// summary, message windows) goes to standard error instead, so standard
+// output holds nothing but the games.
+struct stdout_for_games {
+  std::streambuf* kept = nullptr;
+  stdout_for_games(const std::string& input, const std::string& output) {
+    if (output == "-" || (input == "-" && output.empty()))
+      kept = std::cout.rdbuf(std::cerr.rdbuf());
+  }
+  stdout_for_games(const stdout_for_games&) = delete;
+  stdout_for_games& operator=(const stdout_for_games&) = delete;
+  ~stdout_for_games() {
+    if (kept) std::cout.rdbuf(kept);
+  }
+};
+
+// What `tag` and `tag-all` say in --help about their GAMES and -o.
+inline const char* const GAMES_HELP =
+    "PGN file: plain, compressed (gzip, bzip2, xz, zstd; told by its first bytes), a zip archive "
+    "of .pgn members, or - for standard input. Standard input and pipes are kept in a temporary "
+    "file of their size beside OUT, else in $TMPDIR, removed however the program ends";
+inline const char* const OUTPUT_HELP =
+    "where the games go (default: back into GAMES, packed as it is; standard output for -): "
+    "OUT.gz, .bz2, .xz, .zst compress, OUT.zip is an archive, - is standard output";
 
 // Each adds its subcommands to `app` and their runners to `commands`. A
 // runner reads `options` when it runs, so the shared options are parsed by

@@ -96,6 +96,7 @@ bool parse_number(std::string_view text, int32_t& value) {
 }
 
 std::string resolve(const script_context& ctx, std::string_view name) {
+  if (name == "-") return "-";  // standard input, or for save standard output
   fs::path path{std::string(name)};
   return path.is_absolute() ? path.string() : (fs::path(ctx.folder) / path).string();
 }

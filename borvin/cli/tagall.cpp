@@ -553,6 +553,7 @@ int run_batch(const tag_all_request& request, answer_book* book, answer_log* log
 }  // namespace
 
 int run_tag_all_command(const session_options& options, const tag_all_request& request) {
+  stdout_for_games games_out(request.pgn, request.output);
   std::string message;
   steady::time_point started = steady::now();
   if (!request.review.empty() && !request.answers.empty() &&
@@ -560,7 +561,7 @@ int run_tag_all_command(const session_options& options, const tag_all_request& r
     return fail("--review and --answers name the same file (" + request.review +
                 "): the review would replace the answers");
   // The files are read before the plug-in starts, so bad input stops everything.
-  if (!open_games(request.pgn, message)) return fail(message);
+  if (!open_games(request.pgn, message, request.output)) return fail(message);
   answer_book book;
   answer_log log;
   bool keep = false;
@@ -593,8 +594,8 @@ void add_tag_all_commands(CLI::App& app, const session_options& options, host_co
   auto request = std::make_shared<tag_all_request>();
   CLI::App* cmd = app.add_subcommand(
       "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
-  cmd->add_option("GAMES", request->pgn, "PGN file")->required();
-  cmd->add_option("-o,--output", request->output, "where the games go (default: back into GAMES)");
+  cmd->add_option("GAMES", request->pgn, GAMES_HELP)->required();
+  cmd->add_option("-o,--output", request->output, OUTPUT_HELP);
   cmd->add_flag("--force", request->force, "replace a write-protected output file");
   cmd->add_flag("--timing", request->timing,
                 "where the time went (reading, the plug-in's parts, writing), on stderr");

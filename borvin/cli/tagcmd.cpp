@@ -249,9 +249,12 @@ int run_download(const tag_request& request) {
 }  // namespace
 
 int run_tag_command(const session_options& options, const tag_request& request) {
+  // Only the tag item writes the games.
+  stdout_for_games games_out(request.item == player_item::tags ? request.pgn : std::string(),
+                             request.output);
   std::string message;
   // The files are read before the plug-in starts, so bad input stops everything.
-  if (!open_games(request.pgn, message)) return fail(message);
+  if (!open_games(request.pgn, message, request.output)) return fail(message);
   answer_book answers;
   answer_log kept;
   book = nullptr;
@@ -296,7 +299,7 @@ struct tag_command_line {
 };
 
 void add_game_options(CLI::App* cmd, tag_command_line& line) {
-  cmd->add_option("GAMES", line.request.pgn, "PGN file")->required();
+  cmd->add_option("GAMES", line.request.pgn, GAMES_HELP)->required();
   cmd->add_option("--game", line.request.game, "the game's number")->required();
 }
 
@@ -348,8 +351,7 @@ void add_tag_commands(CLI::App& app, const session_options& options, host_comman
       "tag", "add the FIDE tags of a game's player(s) with the plug-in and write the games");
   add_game_options(tag_cmd, *tag);
   add_side_options(tag_cmd, *tag, true);
-  tag_cmd->add_option("-o,--output", tag->request.output,
-                      "where the games go (default: back into GAMES)");
+  tag_cmd->add_option("-o,--output", tag->request.output, OUTPUT_HELP);
   add_answer_options(tag_cmd, *tag);
   tag_cmd->add_flag("--force", tag->request.force, "replace a write-protected output file");
   tag_cmd->add_flag(

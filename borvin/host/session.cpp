@@ -11,6 +11,9 @@
 #include "host/mainwin.h"
 #include "host/services.h"
 #include "pgn/gamefile.h"
+#ifndef _WIN32
+#include "pgn/pgninput.h"
+#endif
 
 #ifdef _WIN32
 #include "host/windraw.h"
@@ -27,7 +30,11 @@ typedef void(WINAPI* TStopProc)();
 
 HMODULE plugin_module = nullptr;
 TStopProc plugin_stop = nullptr;
+#ifdef _WIN32
 gamefile games_file;
+#else
+pgn_input games_input;  // plain, compressed, archived or piped
+#endif
 gamefile_options games_options;
 
 // A path as the Windows API takes it: UTF-8 on Linux, the ANSI code page on
@@ -174,21 +181,42 @@ void set_games_options(const gamefile_options& options) {
   games_options = options;
 }
 
-bool open_games(const std::string& path, std::string& message) {
+bool open_games(const std::string& path, std::string& message, const std::string& output) {
+#ifdef _WIN32
+  (void)output;
   return read_games_file(path, games_options, host_games, games_file, message);
+#else
+  // A pipe is kept beside the output file, else in $TMPDIR.
+  std::string folder;
+  if (!output.empty() && output != "-") {
+    folder = fs::path(output).parent_path().string();
+    if (folder.empty()) folder = ".";
+  }
+  return open_pgn_input(path, folder, games_options, host_games, games_input, message);
+#endif
 }
 
 const std::string& open_games_path() {
+#ifdef _WIN32
   return games_file.path;
+#else
+  // A packed file's offsets count in its unpacked text, not in the file.
+  static const std::string none;
+  return games_input.kind == packing::plain ? games_input.path : none;
+#endif
 }
 
 bool save_games(const std::string& path, std::string& message, const save_options& options) {
+#ifdef _WIN32
   if (games_file.path.empty()) {
     message = "no PGN file is open";
     return false;
   }
   return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message,
                           options);
+#else
+  return save_pgn_output(host_games, games_input, path, message, options);
+#endif
 }
 
 bool print_player_submenu(std::ostream& out, std::string& message) {

@@ -46,17 +46,23 @@ struct session_ender {
 void set_games_options(const gamefile_options& options);
 
 // Reads a PGN file into the host's game table (identity view, no current
-// game change), as read_games_file does. On failure the table is unchanged
-// and `message` names the file (and line).
-bool open_games(const std::string& path, std::string& message);
+// game change), as read_games_file does. On Linux also a compressed file, a
+// zip archive of PGN members, "-" for standard input or a pipe (see
+// open_pgn_input); a pipe is kept in a temporary file beside `output` (the
+// file the games will be saved to, if known), else in $TMPDIR. On failure
+// the table is unchanged and `message` names the file (and line).
+bool open_games(const std::string& path, std::string& message, const std::string& output = {});
 
-// The PGN file open in the table; empty when none.
+// The plain PGN file the open games are read from, where their offsets
+// point (for a pipe, its kept copy); empty when none is open or it is
+// compressed or an archive.
 const std::string& open_games_path();
 
-// Writes the game table to `path` (the open file when empty), copying the
-// open file and rewriting the changed tags (see write_games_file, which
-// takes `options`). False with `message` set on failure; the old file is
-// then unchanged.
+// Writes the game table to `path` (the open file when empty; "-" standard
+// output), copying the open file and rewriting the changed tags (see
+// write_games_file and, on Linux, save_pgn_output for packed files and
+// pipes), which take `options`. False with `message` set on failure; the old file is then
+// unchanged.
 bool save_games(const std::string& path, std::string& message, const save_options& options = {});
 
 // Prints the player submenu, one line per item: its position, a tab and its

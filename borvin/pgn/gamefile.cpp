@@ -519,3 +519,70 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   table.changed = false;
   return true;
 }
+
+void append_patched_tags(const gametable& table, int32_t row, std::string_view region,
+                         std::string& out) {
+  static patch_scratch scratch;  // kept from game to game
+  patch_tags(table, row, region, scratch, out);
+}
+
+bool begin_replacement(const std::string& target, gamefile_replacement& r, std::string& message,
+                       const save_options& options) {
+  r = gamefile_replacement{};
+  r.target = target;
+  r.flush = options.flush;
+  const fs::path destination = save_destination(target);
+  r.destination = destination.string();
+  std::error_code ec;
+  const fs::file_status existing = fs::status(destination, ec);
+  if (!ec && fs::is_directory(existing)) {
+    message = target + ": is a folder, not a PGN file; the games are not written";
+    return false;
+  }
+  if (!ec && fs::exists(existing) && !fs::is_regular_file(existing)) {
+    message =
+        target + ": not a regular file (a device, a pipe or a socket); the games are not written";
+    return false;
+  }
+  if (!ec && fs::exists(existing) && !options.replace_protected &&
+      is_write_protected(destination)) {
+    message = target + ": is write-protected; the games are not written (--force replaces it)";
+    return false;
+  }
+  remove_stale_temporaries(destination);
+  file_ptr out = create_temporary(destination, r.temp, message);
+  if (!out) return false;
+  r.out = out.release();
+  return true;
+}
+
+bool finish_replacement(gamefile_replacement& r, std::string& message) {
+  bool ok = r.flush ? flush_to_disk(r.out) : std::fflush(r.out) == 0;
+  if (std::fclose(r.out) != 0) ok = false;
+  r.out = nullptr;
+  if (!ok) {
+    drop_replacement(r);
+    message = r.target + ": cannot write the games (the disk refused the new file)";
+    return false;
+  }
+  std::error_code ec;
+  fs::file_status old = fs::status(r.destination, ec);
+  if (!ec && fs::exists(old)) fs::permissions(r.temp, old.permissions(), ec);
+  fs::rename(r.temp, r.destination, ec);
+  if (ec) {
+    drop_replacement(r);
+    message = r.target + ": cannot replace: " + ec.message();
+    return false;
+  }
+  if (r.flush) flush_folder(r.destination);
+  r.temp.clear();
+  return true;
+}
+
+void drop_replacement(gamefile_replacement& r) {
+  if (r.out) std::fclose(r.out);
+  r.out = nullptr;
+  std::error_code ignored;
+  if (!r.temp.empty()) fs::remove(r.temp, ignored);
+  r.temp.clear();
+}

@@ -6,9 +6,11 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <string_view>
 
 #include "pgn/games.h"
 #include "pgn/textcode.h"
@@ -76,3 +78,32 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 // then unchanged.
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,
                       std::string& message, const save_options& options = {});
+
+// Appends to `out` the tag section `region` of row `row` (its bytes as the
+// source holds them) as a save writes it: the pairs whose values the
+// plug-in changed rewritten in place, the tags it added after the last tag
+// line. What write_games_file does for each row set_tag touched, for
+// writers that stream the source themselves.
+void append_patched_tags(const gametable& table, int32_t row, std::string_view region,
+                         std::string& out);
+
+// A new file that replaces `target` once it is complete, as
+// write_games_file replaces its target: begin_replacement refuses what
+// write_games_file refuses (a folder, a device, a pipe, a socket, a
+// write-protected file unless options.replace_protected), removes the
+// temporaries of killed runs and creates the temporary `out` beside the
+// file `target` leads to; finish_replacement flushes it (to the disk when
+// options.flush, as write_games_file does), gives
+// it the old file's permissions and renames it over; drop_replacement
+// removes it. Each false leaves `message` set and the target unchanged.
+struct gamefile_replacement {
+  std::string target;
+  std::string destination;  // where the rename lands (a link's file)
+  std::string temp;
+  std::FILE* out = nullptr;
+  bool flush = true;  // to the disk
+};
+bool begin_replacement(const std::string& target, gamefile_replacement& r, std::string& message,
+                       const save_options& options = {});
+bool finish_replacement(gamefile_replacement& r, std::string& message);
+void drop_replacement(gamefile_replacement& r);
