@@ -151,6 +151,7 @@ void clear_games(gametable& table) {
   table.touched = {};
   table.heap = host_heap{};
   table.strings = host_heap{};
+  table.loading.sharer.recycle();
   table.loading = game_loading{};
   table.added_names = {};
 }
@@ -192,6 +193,7 @@ void add_game(gametable& table, const pgn_game_view& game) {
 void finish_loading(gametable& table, text_encoding encoding, const std::string& newline) {
   std::vector<TTagSlot*> pending = std::move(table.loading.pending);
   std::vector<char**> non_ascii = std::move(table.loading.non_ascii);
+  table.loading.sharer.recycle();
   table.loading = game_loading{};
   table.encoding = encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::cp1251;
   table.newline = newline;

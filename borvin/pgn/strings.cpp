@@ -127,6 +127,7 @@ char* string_sharer::shared_string(host_heap& heap, std::string_view bytes, uint
 // rounds, sites and tag names come from a few values, kept at hand there.
 size_t string_sharer::place_index(size_t k, int which, uint64_t hash) {
   size_t place = 2 * std::min(k, CACHED_PLACES) + static_cast<size_t>(which);
+  if (by_place_.capacity() == 0) by_place_.swap(spare_place_caches());
   if ((place + 1) * PLACE_CACHE_SIZE > by_place_.size())
     by_place_.resize((place + 1) * PLACE_CACHE_SIZE);
   return place * PLACE_CACHE_SIZE + (hash >> 32) % PLACE_CACHE_SIZE;
@@ -193,6 +194,18 @@ char* string_sharer::fetched_value(host_heap& heap, size_t k, std::string_view b
   if (!holds(e.text, e.hash, hashes_[k], bytes))
     e = {shared_string(heap, bytes, hashes_[k]), hashes_[k]};
   return e.text;
+}
+
+std::vector<string_sharer::entry>& string_sharer::spare_place_caches() {
+  thread_local std::vector<entry> spare;
+  return spare;
+}
+
+void string_sharer::recycle() {
+  std::vector<entry>& spare = spare_place_caches();
+  if (by_place_.capacity() <= spare.capacity()) return;
+  by_place_.clear();  // growing it again value-initialises the entries
+  spare.swap(by_place_);
 }
 
 size_t string_sharer::cache_bytes() const {

@@ -54,11 +54,17 @@ class string_sharer {
   // The bytes its caches hold (the strings themselves are the heap's).
   size_t cache_bytes() const;
 
+  // Ends a loading: the small caches go, cleared, to the next sharer that
+  // starts on this thread, so a run of small tables (a script's opens, a
+  // fuzzer's inputs) does not allocate and fault them in again each time.
+  void recycle();
+
  private:
   struct entry {
     char* text = nullptr;
     uint64_t hash = 0;
   };
+  static std::vector<entry>& spare_place_caches();
 
   char* shared_string(host_heap& heap, std::string_view bytes, uint64_t hash);
   size_t place_index(size_t k, int which, uint64_t hash);
