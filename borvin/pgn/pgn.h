@@ -14,6 +14,8 @@
 #include <string_view>
 #include <vector>
 
+#include "pgn/textcode.h"
+
 // One tag pair; `value` is unescaped (\" and \\ resolved), in the file's bytes.
 struct pgn_tag {
   std::string name;
@@ -63,6 +65,7 @@ struct pgn_text_info {
   bool bom = false;            // the text starts with a UTF-8 byte-order mark
   bool non_ascii = false;      // a tag value of a game read holds a byte >= 0x80
   bool utf8 = true;            // every such value is well-formed UTF-8
+  encoding_votes votes;        // such values' words on the single-byte encoding
   std::string newline = "\n";  // the first line break of the text ("\n" when none)
 };
 
