@@ -216,7 +216,7 @@ void finish_loading(gametable& table, text_encoding encoding, const std::string&
 
 text_encoding detected_encoding(const pgn_text_info& info) {
   if (info.bom || (info.non_ascii && info.utf8)) return text_encoding::utf8;
-  return single_byte_encoding(info.votes);
+  return single_byte_encoding(info.latin_votes, info.cyrillic_votes);
 }
 
 void load_games(gametable& table, const pgn_file& file) {

@@ -87,7 +87,7 @@ bool is_utf8(std::string_view bytes) {
   return true;
 }
 
-void vote_encoding(std::string_view value, encoding_votes& votes) {
+void vote_encoding(std::string_view value, uint64_t& latin, uint64_t& cyrillic) {
   const auto* p = reinterpret_cast<const unsigned char*>(value.data());
   const size_t n = value.size();
   for (size_t i = 0; i < n;) {
@@ -109,15 +109,15 @@ void vote_encoding(std::string_view value, encoding_votes& votes) {
     }
     if (high == 0) continue;
     if (between || letters > high) {
-      ++votes.latin;
+      ++latin;
     } else {
-      ++votes.cyrillic;
+      ++cyrillic;
     }
   }
 }
 
-text_encoding single_byte_encoding(const encoding_votes& votes) {
-  return votes.latin > votes.cyrillic ? text_encoding::cp1252 : text_encoding::cp1251;
+text_encoding single_byte_encoding(uint64_t latin, uint64_t cyrillic) {
+  return latin > cyrillic ? text_encoding::cp1252 : text_encoding::cp1251;
 }
 
 std::string utf16_to_cp1251(wstr_view text) {

@@ -12,23 +12,17 @@
 
 enum class text_encoding { automatic, cp1251, utf8, cp1252 };
 
-// How the words of a file's non-ASCII tag values vote on its single-byte
-// encoding.
-struct encoding_votes {
-  uint64_t latin = 0;     // words of ASCII letters with high bytes among them
-  uint64_t cyrillic = 0;  // words of high bytes
-};
-
-// Adds the votes of the words of `value` (runs of ASCII letters and bytes
-// >= 0x80): a word with a high byte between two ASCII letters, or with more
-// ASCII letters than high bytes, votes Latin ("M\xFCller"); any other word
-// with a high byte votes Cyrillic (a Cyrillic word, also one holding a Latin
+// Adds to `latin` and `cyrillic` the votes of the words of a file's
+// non-ASCII tag value (a word: a run of ASCII letters and bytes >= 0x80):
+// a word with a high byte between two ASCII letters, or with more ASCII
+// letters than high bytes, votes Latin ("M\xFCller"); any other word with a
+// high byte votes Cyrillic (a Cyrillic word, also one holding a Latin
 // look-alike letter).
-void vote_encoding(std::string_view value, encoding_votes& votes);
+void vote_encoding(std::string_view value, uint64_t& latin, uint64_t& cyrillic);
 
 // The single-byte encoding the votes elect: Windows-1252 when more words
 // vote Latin than Cyrillic, else Windows-1251 (a tie, no vote).
-text_encoding single_byte_encoding(const encoding_votes& votes);
+text_encoding single_byte_encoding(uint64_t latin, uint64_t cyrillic);
 
 // True when `bytes` is well-formed UTF-8 (no overlong forms, no surrogates,
 // nothing above U+10FFFF).
