@@ -55,7 +55,10 @@ for script in tests/wine/*.script; do
   cp "$work/list/plugins/players.dat" "$dir/plugins/"
   cp tests/wine/*.pgn examples/games.pgn "$script" "$dir/"
   rc=0
-  (cd "$dir" && timeout 300 "$wine" borvin-host.exe script "$name.script" >out.txt 2>err.txt) ||
+  # A Russian locale: Windows' ANSI code page is then Windows-1251, as on the
+  # systems the plug-in is made for (names in Cyrillic letters need it).
+  (cd "$dir" && LC_ALL=ru_RU.UTF-8 timeout 300 "$wine" borvin-host.exe script "$name.script" \
+    >out.txt 2>err.txt) ||
     rc=$?
   if [ "$rc" -eq 0 ] && diff -u "tests/wine/$name.expected" <(tr -d '\r' <"$dir/out.txt" | grep -Ev '^(time|progress): |^  [0-9]+[[:space:]].*имён') \
     >"$dir/diff.txt"; then

@@ -14,7 +14,11 @@
 // WhiteFIDE/BlackFIDE, and one side in 200 is "Anonymous". The rest of each
 // game is copied as it is. With --dates FROM TO (YYYY-MM) each game's Date is
 // drawn from those months instead, and --no-elo leaves out the Elo tags (the
-// ratings-at-date benchmark). The output depends only on the arguments.
+// ratings-at-date benchmark). With --cyrillic every name is written in
+// Cyrillic letters, in Windows-1251, by the reverse of the romanisation the
+// plug-in searches by (Ivanov, Sergey as Иванов, Сергей), so the same
+// players are sought from Russian spellings. The output depends only on the
+// arguments.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -85,6 +89,57 @@ std::string variant(rng& r, const std::string& name) {
   }
 }
 
+// `name` (ASCII) in Cyrillic letters, Windows-1251: the longest Latin
+// spelling of a Cyrillic letter first (shch, then zh kh ts ch sh yu ya ye
+// yo, then one letter); y after a vowel is й, else ы; other bytes stay.
+std::string cyrillic(const std::string& name) {
+  static const struct {
+    const char* latin;
+    const char* cp1251;  // lowercase
+  } letters[] = {
+      {"shch", "\xF9"}, {"zh", "\xE6"}, {"kh", "\xF5"}, {"ts", "\xF6"}, {"ch", "\xF7"},
+      {"sh", "\xF8"},   {"yu", "\xFE"}, {"ya", "\xFF"}, {"ye", "\xE5"}, {"yo", "\xB8"},
+      {"a", "\xE0"},    {"b", "\xE1"},  {"v", "\xE2"},  {"g", "\xE3"},  {"d", "\xE4"},
+      {"e", "\xE5"},    {"z", "\xE7"},  {"i", "\xE8"},  {"k", "\xEA"},  {"l", "\xEB"},
+      {"m", "\xEC"},    {"n", "\xED"},  {"o", "\xEE"},  {"p", "\xEF"},  {"r", "\xF0"},
+      {"s", "\xF1"},    {"t", "\xF2"},  {"u", "\xF3"},  {"f", "\xF4"},  {"h", "\xF5"},
+      {"c", "\xEA"},    {"j", "\xE9"},  {"q", "\xEA"},  {"w", "\xE2"},  {"x", "\xEA\xF1"},
+  };
+  auto vowel = [](char c) { return std::strchr("aeiouy", c) != nullptr; };
+  std::string out;
+  for (size_t i = 0; i < name.size();) {
+    char c = name[i];
+    const bool upper = c >= 'A' && c <= 'Z';
+    const char lower = upper ? static_cast<char>(c + 32) : c;
+    if (lower < 'a' || lower > 'z') {
+      out += c;
+      ++i;
+      continue;
+    }
+    std::string rest;
+    for (size_t k = i; k < name.size() && k < i + 4; ++k)
+      rest += static_cast<char>(name[k] >= 'A' && name[k] <= 'Z' ? name[k] + 32 : name[k]);
+    std::string letter;
+    size_t used = 1;
+    if (lower == 'y' && (rest.size() < 2 || !std::strchr("uaeo", rest[1]))) {
+      letter = i > 0 && vowel(static_cast<char>(name[i - 1] | 0x20)) ? "\xE9" : "\xFB";
+    } else {
+      for (const auto& l : letters)
+        if (rest.rfind(l.latin, 0) == 0) {
+          letter = l.cp1251;
+          used = std::strlen(l.latin);
+          break;
+        }
+    }
+    // The capital of a small letter of the code page: ё is 0xB8, Ё 0xA8.
+    if (upper && !letter.empty())
+      letter[0] = letter[0] == '\xB8' ? '\xA8' : static_cast<char>(letter[0] - 0x20);
+    out += letter;
+    i += used;
+  }
+  return out;
+}
+
 std::string made_up(rng& r) {
   static const char* const syllables[] = {"qu", "zor", "vex", "yl", "ox", "trab", "ung", "pim"};
   std::string s;
@@ -99,16 +154,17 @@ int main(int argc, char** argv) {
   if (argc < 4) {
     std::fprintf(stderr,
                  "usage: batchpgn IN.pgn LIST.txt OUT.pgn [--names N] [--fide-share P] "
-                 "[--seed S] [--dates FROM TO] [--no-elo]\n");
+                 "[--seed S] [--dates FROM TO] [--no-elo] [--cyrillic]\n");
     return 2;
   }
   long long names = 150000;
   int fide_share = 30;
   uint64_t seed = 1;
   int from_year = 0, from_month = 0, to_year = 0, to_month = 0;
-  bool no_elo = false;
+  bool no_elo = false, in_cyrillic = false;
   for (int i = 4; i < argc; ++i) {
     if (!std::strcmp(argv[i], "--no-elo")) no_elo = true;
+    if (!std::strcmp(argv[i], "--cyrillic")) in_cyrillic = true;
     if (!std::strcmp(argv[i], "--dates") && i + 2 < argc &&
         (std::sscanf(argv[i + 1], "%d-%d", &from_year, &from_month) != 2 ||
          std::sscanf(argv[i + 2], "%d-%d", &to_year, &to_month) != 2)) {
@@ -148,6 +204,7 @@ int main(int argc, char** argv) {
   std::unordered_set<std::string> spelt;
   pool.reserve(static_cast<size_t>(names));
   auto add = [&](std::string name, int64_t id) {
+    if (in_cyrillic) name = cyrillic(name);
     if (static_cast<long long>(pool.size()) < names && spelt.insert(name).second)
       pool.push_back({std::move(name), id});
   };

@@ -10,7 +10,9 @@
 # of players of a generated 2,000,000-player rating list (genlist, seed
 # 2026), imported into a fresh host folder. Ambiguous names are skipped
 # (--ambiguous skip). Everything lives in a temporary folder removed
-# afterwards (PI_BENCH_KEEP=1 keeps it).
+# afterwards (PI_BENCH_KEEP=1 keeps it). PI_BENCH_CYRILLIC=1 also times
+# tag-all over the same games with every name written in Cyrillic letters
+# (batchpgn --cyrillic, Windows-1251), against the database in FIDE's spellings.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 games=${1:-1000000}
@@ -31,6 +33,11 @@ echo "== generating: $players players, $games games, $names names"
 "$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
 "$bin/genpgn" "$work/raw.pgn" --games "$games"
 "$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
+steps=(cat pgn-extract tag-all)
+if [ "${PI_BENCH_CYRILLIC:-}" = 1 ]; then
+  "$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/cyrillic.pgn" --names "$names" --cyrillic
+  steps+=(tag-all-cyr)
+fi
 rm "$work/raw.pgn" "$work/list.txt"
 size=$(stat -c %s "$in")
 cat "$in" >/dev/null  # the file in the page cache for every step
@@ -59,10 +66,14 @@ plugin=()
 [ -z "${PI_BENCH_PLUGIN:-}" ] || plugin=(--plugin "$PI_BENCH_PLUGIN")
 measure tag-all "$bin/borvin-host" --home "$work/home" "${plugin[@]}" tag-all "$in" \
   -o "$work/tagged.pgn" --ambiguous skip --timing </dev/null
+if [ "${PI_BENCH_CYRILLIC:-}" = 1 ]; then
+  measure tag-all-cyr "$bin/borvin-host" --home "$work/home" "${plugin[@]}" tag-all \
+    "$work/cyrillic.pgn" -o "$work/tagged-cyr.pgn" --ambiguous skip --timing </dev/null
+fi
 
 echo "file: $games games, $size bytes ($(awk -v s="$size" 'BEGIN { printf "%.0f", s / 1048576 }') MiB)"
 printf '%-12s %8s %8s %9s %8s %9s %7s\n' step wall-s "/ cat" "/ pgn-ex" cpu-s "peak-MiB" "/ file"
-for step in cat pgn-extract tag-all; do
+for step in "${steps[@]}"; do
   awk -v n="$step" -v s="${secs[$step]}" -v c="${secs[cat]}" -v x="${secs[pgn-extract]}" \
       -v p="${cpu[$step]}" -v k="${kb[$step]}" -v f="$size" \
       'function r(a, b) { return b > 0 ? a / b : 0 }
@@ -73,3 +84,9 @@ echo
 cat "$work/tag-all.out"
 grep '^timing:' "$work/tag-all.err" | sed 's/; /\n  /g'
 echo "tags written: $(grep -c 'FIDE "' "$work/tagged.pgn") FIDE tags in the output, $(grep -c 'FIDE "' "$in") in the input"
+if [ "${PI_BENCH_CYRILLIC:-}" = 1 ]; then
+  cat "$work/tag-all-cyr.out"
+  awk -v a="${secs[tag-all-cyr]}" -v b="${secs[tag-all]}" \
+    'BEGIN { printf "tag-all in Cyrillic / in FIDE spellings: %.2f\n", b > 0 ? a / b : 0 }'
+  echo "tags written (Cyrillic): $(grep -c 'FIDE "' "$work/tagged-cyr.pgn") FIDE tags"
+fi

@@ -116,10 +116,10 @@ std::string open_sides_text(const batch_names& names, const batch_name& name) {
 
 std::string name_as_in_file(const gametable& table, const std::string& path,
                             const batch_name& name) {
-  if (table.encoding != text_encoding::utf8) return cp1251_to_utf8(name.name);
-  // Plain ASCII came as it is; a '?' may stand for a character the code page lacks.
-  if (is_ascii(name.name) && name.name.find('?') == std::string_view::npos)
-    return std::string(name.name);
+  if (table.encoding == text_encoding::cp1251) return cp1251_to_utf8(name.name);
+  // In a UTF-8 or Windows-1252 file the name the plug-in saw may be folded
+  // (Hübner as Huebner) or hold '?' for a character Windows-1251 lacks: the
+  // game's own spelling is read from the file.
   std::string fallback = cp1251_to_utf8(name.name);
   const auto row = static_cast<size_t>(name.first.row);
   if (row >= table.offsets.size() || row >= table.tag_lengths.size()) return fallback;
@@ -145,8 +145,9 @@ std::string name_as_in_file(const gametable& table, const std::string& path,
     if (!parse_tag_line(line, pairs, repaired, message)) continue;
     for (const pgn_tag_pair& pair : pairs)
       if (pair.tag.name == wanted)
-        return is_utf8(pair.tag.value) && utf8_to_cp1251(pair.tag.value) == name.name
-                   ? pair.tag.value
+        return file_text_to_cp1251(pair.tag.value, table.encoding) == name.name &&
+                       (table.encoding != text_encoding::utf8 || is_utf8(pair.tag.value))
+                   ? file_text_to_utf8(pair.tag.value, table.encoding)
                    : fallback;
   }
   return fallback;

@@ -1,7 +1,7 @@
 // borvin-host: the command line of the stand-in Borvin host. Every command
 // takes the shared options first:
 //   borvin-host [--home DIR] [--plugin PATH] [--site URL] [--strict]
-//               [--encoding utf-8|cp1251] COMMAND ...
+//               [--encoding utf-8|cp1251|windows-1252] COMMAND ...
 // The commands (each declared in its own file, see command.h; --help lists
 // them, COMMAND --help their options):
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
@@ -49,7 +49,7 @@ int main(int argc, char** argv) {
                "it as it stands, warn and read on)");
   app.add_option("--encoding", encoding,
                  "encoding of the tag values in PGN files (default: detected)")
-      ->check(CLI::IsMember({"utf-8", "cp1251"}));
+      ->check(CLI::IsMember({"utf-8", "cp1251", "windows-1251", "windows-1252", "cp1252"}));
 
   host_commands commands;
   add_menu_commands(app, options, commands);
@@ -62,9 +62,11 @@ int main(int argc, char** argv) {
   CLI11_PARSE(app, argc, argv);
   gamefile_options games_options;
   games_options.strict = strict;
-  games_options.encoding = encoding == "utf-8"    ? text_encoding::utf8
-                           : encoding == "cp1251" ? text_encoding::cp1251
-                                                  : text_encoding::automatic;
+  games_options.encoding =
+      encoding == "utf-8"                                  ? text_encoding::utf8
+      : encoding == "cp1251" || encoding == "windows-1251" ? text_encoding::cp1251
+      : encoding == "cp1252" || encoding == "windows-1252" ? text_encoding::cp1252
+                                                           : text_encoding::automatic;
   games_options.warnings = &std::cerr;
   set_games_options(games_options);
   std::string site_problem;

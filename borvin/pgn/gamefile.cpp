@@ -254,8 +254,8 @@ struct patch_scratch {
 
 // True when the plug-in's value `now` is what the file's `value` shows it.
 bool shows(std::string_view now, std::string_view value, text_encoding encoding) {
-  if (encoding != text_encoding::utf8 || is_ascii(value)) return now == value;
-  return now == utf8_to_cp1251(value);
+  if (encoding == text_encoding::cp1251 || is_ascii(value)) return now == value;
+  return now == file_text_to_cp1251(value, encoding);
 }
 
 // Appends to `out` the tag section `region` of row `row` with the pairs

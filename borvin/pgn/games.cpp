@@ -195,14 +195,16 @@ void finish_loading(gametable& table, text_encoding encoding, const std::string&
   std::vector<char**> non_ascii = std::move(table.loading.non_ascii);
   table.loading.sharer.recycle();
   table.loading = game_loading{};
-  table.encoding = encoding == text_encoding::utf8 ? text_encoding::utf8 : text_encoding::cp1251;
+  table.encoding = encoding == text_encoding::automatic ? text_encoding::cp1251 : encoding;
   table.newline = newline;
-  if (table.encoding == text_encoding::utf8) {
+  if (table.encoding != text_encoding::cp1251) {
     // Shared strings are converted once each.
     std::unordered_map<const char*, char*> converted;
     for (char** value : non_ascii) {
       auto [it, fresh] = converted.emplace(*value, nullptr);
-      if (fresh) it->second = heap_string(table.heap, utf8_to_cp1251(host_text(*value)));
+      if (fresh)
+        it->second =
+            heap_string(table.heap, file_text_to_cp1251(host_text(*value), table.encoding));
       *value = it->second;
     }
   }
@@ -215,7 +217,8 @@ void finish_loading(gametable& table, text_encoding encoding, const std::string&
 }
 
 text_encoding detected_encoding(const pgn_text_info& info) {
-  return info.bom || (info.non_ascii && info.utf8) ? text_encoding::utf8 : text_encoding::cp1251;
+  if (info.bom || (info.non_ascii && info.utf8)) return text_encoding::utf8;
+  return single_byte_encoding(info.latin_votes, info.cyrillic_votes);
 }
 
 void load_games(gametable& table, const pgn_file& file) {

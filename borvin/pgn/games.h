@@ -72,7 +72,7 @@ void tag_slots(std::span<const pgn_tag_view> tags, int32_t* slots);
 // begin_loading empties the table; add_game appends a row with the game's
 // tags (values in the file's bytes) in slot order, a roster tag the game
 // lacks holding its unknown value; finish_loading converts the values to
-// Windows-1251 when `encoding` is utf8, makes the game array and the
+// Windows-1251 when `encoding` is utf8 or cp1252, makes the game array and the
 // identity view (game number = game row). The current game number is kept.
 void begin_loading(gametable& table);
 void add_game(gametable& table, const pgn_game_view& game);
@@ -80,7 +80,8 @@ void finish_loading(gametable& table, text_encoding encoding, const std::string&
 
 // The encoding of a text's tag values as the reader found them: UTF-8 when
 // the text has a byte-order mark or its non-ASCII tag values are all UTF-8,
-// else Windows-1251.
+// else Windows-1252 or Windows-1251 as the values' words vote
+// (single_byte_encoding).
 text_encoding detected_encoding(const pgn_text_info& info);
 
 // The three steps over the games of a text read in memory, in its detected

@@ -630,6 +630,7 @@ void pgn_reader::end_game() {
       if (t.ascii) continue;
       info_.non_ascii = true;
       if (info_.utf8 && !is_utf8(views_[k].value)) info_.utf8 = false;
+      vote_encoding(views_[k].value, info_.latin_votes, info_.cyrillic_votes);
     }
     if (handlers_.game) handlers_.game({views_, g_.offset, g_.tags_end, g_.line});
   }

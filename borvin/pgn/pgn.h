@@ -60,9 +60,13 @@ struct pgn_error {
 
 // What the reader learnt about the text as a whole.
 struct pgn_text_info {
-  bool bom = false;            // the text starts with a UTF-8 byte-order mark
-  bool non_ascii = false;      // a tag value of a game read holds a byte >= 0x80
-  bool utf8 = true;            // every such value is well-formed UTF-8
+  bool bom = false;        // the text starts with a UTF-8 byte-order mark
+  bool non_ascii = false;  // a tag value of a game read holds a byte >= 0x80
+  bool utf8 = true;        // every such value is well-formed UTF-8
+  // Words of such values voting on the file's single-byte encoding
+  // (vote_encoding in textcode.h).
+  uint64_t latin_votes = 0;
+  uint64_t cyrillic_votes = 0;
   std::string newline = "\n";  // the first line break of the text ("\n" when none)
 };
 

@@ -11,6 +11,7 @@
 #include "playerlist/namesearch.h"
 #include "shell/usermsg.h"
 #include "tagging/resolve.h"
+#include "tagging/romanise.h"
 #include "windows/plsearchwnd.h"
 #include "windows/plstatwnd.h"
 
@@ -141,7 +142,8 @@ user_answer refused(step_code code) {
 // side that the caption names, `identified` the players found through
 // identifiers. The window centres on the point stored last.
 user_answer ask_user(const tplname& entry, const tplay_info& described,
-                     const identified_players& identified) {
+                     const identified_players& identified,
+                     const std::vector<std::string>& romanised) {
   const HWND parent = host_main_window();
   const wstr caption = U16("Поиск в FIDE для ") + ansi_to_wide(describe_player(described));
 
@@ -159,7 +161,11 @@ user_answer ask_user(const tplname& entry, const tplay_info& described,
   const int32_t identified_count = static_cast<int32_t>(identified.positions.size());
   {
     limit_scope limit(std::max(1, EXTENDED_TOTAL - identified_count));
-    search_extended(entry.name);
+    if (romanised.empty()) {
+      search_extended(entry.name);
+    } else {
+      search_extended_romanised(romanised);
+    }
     merge_found_positions(identified.positions);
   }
   // Rows now: candidates 0..n-1, "Пропустить" n, "Остановить" n+1.
@@ -259,13 +265,26 @@ step_code process_plname() {
 
   // The others all receive the one player the name resolves to; players
   // already known through identifiers stand among the good candidates.
-  search_exact(entry.name);
-  merge_found_positions(identified.positions);
+  // A name in Cyrillic letters is searched by its romanisations and settled
+  // only when they all point at one player (or, finding nobody, the
+  // identifiers name one).
+  const std::vector<std::string> romanised = romanised_names(entry.name);
+  bool settled;
+  if (romanised.empty()) {
+    search_exact(entry.name);
+    merge_found_positions(identified.positions);
+    settled = clear_winner();
+  } else {
+    settled = search_exact_romanised(romanised);
+    const bool found_none = searchres.empty();
+    merge_found_positions(identified.positions);
+    settled = settled || (found_none && searchres.size() == 1);
+  }
   if (searchres.empty()) return step_skipped;  // nothing to offer or choose
   tsearchres chosen = searchres[0];
-  if (!clear_winner()) {
+  if (!settled) {
     load_place(*first_missing, info);
-    user_answer answer = ask_user(entry, info, identified);
+    user_answer answer = ask_user(entry, info, identified, romanised);
     if (!answer.chosen) return answer.code;
     chosen = answer.candidate;
   }

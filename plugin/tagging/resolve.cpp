@@ -5,6 +5,7 @@
 #include "host/hostapi.h"
 #include "playerlist/fidecodes.h"
 #include "shell/usermsg.h"
+#include "tagging/romanise.h"
 #include "windows/plsearchwnd.h"
 
 namespace {
@@ -68,7 +69,16 @@ std::string describe_player(const tplay_info& info) {
 }
 
 std::optional<tsearchres> resolve_player(const tplay_info& info) {
-  search_exact(info.name);
+  // A name in Cyrillic letters is searched by its romanisations, and settled
+  // only when they all point at one player.
+  const std::vector<std::string> romanised = romanised_names(info.name);
+  bool settled;
+  if (romanised.empty()) {
+    search_exact(info.name);
+    settled = clear_winner();
+  } else {
+    settled = search_exact_romanised(romanised);
+  }
   if (searchres.empty()) {
     show_message(
         U16("Ничего не могу добавить"),
@@ -76,7 +86,7 @@ std::optional<tsearchres> resolve_player(const tplay_info& info) {
         1);
     return std::nullopt;
   }
-  if (clear_winner()) return searchres[0];
+  if (settled) return searchres[0];
 
   HWND parent = host_main_window();
   const wstr caption = U16("Поиск в FIDE для ") + ansi_to_wide(describe_player(info));
@@ -86,7 +96,11 @@ std::optional<tsearchres> resolve_player(const tplay_info& info) {
 
   {
     extended_limit limit;
-    search_extended(info.name);
+    if (romanised.empty()) {
+      search_extended(info.name);
+    } else {
+      search_extended_romanised(romanised);
+    }
   }
   return candidate(ask_user(parent, caption, false));
 }

@@ -1,4 +1,5 @@
-// Code pages: Windows-1251 (the ANSI code page) and UTF-8, to and from UTF-16.
+// Code pages: Windows-1251 (the ANSI code page), Windows-1252 and UTF-8, to
+// and from UTF-16.
 #include "internal.h"
 
 #include <algorithm>
@@ -19,6 +20,34 @@ const WCHAR high_half[64] = {
     0x00B0, 0x00B1, 0x0406, 0x0456, 0x0491, 0x00B5, 0x00B6, 0x00B7,  // B0
     0x0451, 0x2116, 0x0454, 0x00BB, 0x0458, 0x0405, 0x0455, 0x0457,  // B8
 };
+
+// Bytes 0x80..0x9F of Windows-1252; 0xA0..0xFF are U+00A0..U+00FF (Latin-1)
+// and bytes below 0x80 are ASCII. The five bytes without a character map to
+// the control characters of their value, as on Windows.
+const WCHAR cp1252_high[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,  // 88
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,  // 98
+};
+
+WCHAR cp1252_to_unit(unsigned char byte) {
+  return byte >= 0x80 && byte < 0xA0 ? cp1252_high[byte - 0x80] : byte;
+}
+
+bool unit_to_cp1252(WCHAR unit, unsigned char* byte) {
+  if (unit < 0x80 || (unit >= 0xA0 && unit <= 0xFF)) {
+    *byte = static_cast<unsigned char>(unit);
+    return true;
+  }
+  for (int i = 0; i < 32; ++i) {
+    if (cp1252_high[i] == unit) {
+      *byte = static_cast<unsigned char>(0x80 + i);
+      return true;
+    }
+  }
+  return false;
+}
 
 const WCHAR replacement = 0xFFFD;
 
@@ -133,14 +162,16 @@ std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid, bool escape = f
   return out;
 }
 
-// Encodes UTF-16 in Windows-1251. A character without a byte (a surrogate
-// pair counts as one character) becomes default_byte.
-std::string encode_cp1251(const WCHAR* s, size_t n, char default_byte, bool* used_default) {
+// Encodes UTF-16 in Windows-1251 or Windows-1252 (`code_page`). A character
+// without a byte (a surrogate pair counts as one character) becomes
+// default_byte.
+std::string encode_single_byte(UINT code_page, const WCHAR* s, size_t n, char default_byte,
+                               bool* used_default) {
   std::string out;
   out.reserve(n);
   for (size_t i = 0; i < n; ++i) {
     unsigned char b;
-    if (unit_to_cp1251(s[i], &b)) {
+    if (code_page == 1252 ? unit_to_cp1252(s[i], &b) : unit_to_cp1251(s[i], &b)) {
       out.push_back(static_cast<char>(b));
       continue;
     }
@@ -154,7 +185,7 @@ std::string encode_cp1251(const WCHAR* s, size_t n, char default_byte, bool* use
 // Whether the code page is one this stand-in converts; CP_ACP is 1251.
 bool resolve_code_page(UINT* code_page) {
   if (*code_page == CP_ACP) *code_page = 1251;
-  return *code_page == 1251 || *code_page == CP_UTF8;
+  return *code_page == 1251 || *code_page == 1252 || *code_page == CP_UTF8;
 }
 
 }  // namespace
@@ -238,7 +269,8 @@ WINAPI_EXPORT int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH 
     }
   } else {
     out.reserve(n);
-    for (size_t i = 0; i < n; ++i) out.push_back(cp1251_to_unit(bytes[i]));
+    for (size_t i = 0; i < n; ++i)
+      out.push_back(code_page == 1252 ? cp1252_to_unit(bytes[i]) : cp1251_to_unit(bytes[i]));
   }
   if (wide_len == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(wide_len)) {
@@ -272,7 +304,8 @@ WINAPI_EXPORT int WINAPI WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH
       return 0;
     }
   } else {
-    out = encode_cp1251(wide, n, default_char != nullptr ? *default_char : '?', &invalid);
+    out = encode_single_byte(code_page, wide, n, default_char != nullptr ? *default_char : '?',
+                             &invalid);
     if (used_default_char != nullptr) *used_default_char = invalid ? TRUE : FALSE;
   }
   if (multi_byte_len == 0) return static_cast<int>(out.size());

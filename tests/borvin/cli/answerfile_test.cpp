@@ -65,7 +65,7 @@ TEST(AnswerFile, AReviewFileWithAnswersIsRead) {
   EXPECT_EQ(smith->line, 7);
   ASSERT_NE(find_answer(book, "Tab\there"), nullptr);
   EXPECT_EQ(find_answer(book, "Tab\there")->kind, answer_kind::skip);
-  file_answer* lukasz = find_answer(book, "?ukasz");  // matched as the plug-in sees it
+  file_answer* lukasz = find_answer(book, "Lukasz");  // matched as the plug-in sees it, folded
   ASSERT_NE(lukasz, nullptr);
   EXPECT_EQ(lukasz->kind, answer_kind::stop);
   EXPECT_EQ(lukasz->name, "\xC5\x81ukasz");
@@ -216,13 +216,13 @@ TEST(BatchNames, CollectedInTheBatchsOrderWithTheirPlacesWithoutAnIdentifier) {
   clear_games(table);
 }
 
-// In a UTF-8 file two spellings can reach the plug-in as one name; the
-// first one met is the name as the file holds it.
+// In a UTF-8 file two spellings can reach the plug-in as one name (Łukasz
+// folded to Lukasz); the first one met is the name as the file holds it.
 TEST(BatchNames, AUtf8NameIsTakenFromTheFileAtItsFirstPlace) {
   scratch_dir dir;
   std::string path = put(dir, "games.pgn",
                          "[White \"\xC5\x81ukasz\"]\n[Black \"Caf\xC3\xA9\"]\n\n*\n\n"
-                         "[White \"\xC5\x9Aukasz\"]\n[Black \"\xC5\x81ukasz\"]\n\n*\n");
+                         "[White \"Lukasz\"]\n[Black \"\xC5\x81ukasz\"]\n\n*\n");
   gametable table;
   gamefile file;
   std::string message;
@@ -230,10 +230,11 @@ TEST(BatchNames, AUtf8NameIsTakenFromTheFileAtItsFirstPlace) {
   batch_names names;
   collect_batch_names(table, names);
   ASSERT_EQ(names.names.size(), 2u);
-  EXPECT_EQ(names.names[0].name, "?ukasz");
-  EXPECT_EQ(name_as_in_file(table, path, names.names[0]), "\xC5\x81ukasz");
-  EXPECT_EQ(open_sides_text(names, names.names[0]), "0W 1W 1B");
-  EXPECT_EQ(name_as_in_file(table, path, names.names[1]), "Caf\xC3\xA9");
+  EXPECT_EQ(names.names[1].name, "Lukasz");
+  EXPECT_EQ(name_as_in_file(table, path, names.names[1]), "\xC5\x81ukasz");
+  EXPECT_EQ(open_sides_text(names, names.names[1]), "0W 1W 1B");
+  EXPECT_EQ(names.names[0].name, "Cafe");
+  EXPECT_EQ(name_as_in_file(table, path, names.names[0]), "Caf\xC3\xA9");
   clear_games(table);
 }
 

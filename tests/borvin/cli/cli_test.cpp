@@ -1358,3 +1358,89 @@ TEST_F(Cli, AnswersGivenOnATerminalAreKeptAndNotAskedAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+// A rating list line in the list's fixed columns.
+std::string list_line(const std::string& id, const std::string& name, const std::string& fed,
+                      const std::string& rating) {
+  std::string line = id;
+  line.resize(15, ' ');
+  line += name;
+  line.resize(76, ' ');
+  line += fed + " M";
+  line.resize(113, ' ');
+  line += rating;
+  line.resize(157, ' ');
+  return line + "\n";
+}
+
+}  // namespace
+
+// The same players are found from their FIDE, native and Cyrillic
+// spellings, in UTF-8, Windows-1251 and Windows-1252 files; two players
+// whose Cyrillic names romanise alike open the window, whose caption shows
+// the name in Cyrillic; the review writes the names as the games do.
+TEST_F(Cli, NamesAsPeopleWriteThemFindThePlayerTheFideSpellingFinds) {
+  const std::string header =
+      slurp(fs::path(PI_SOURCE_DIR) / "examples" / "players_list_sample.txt").substr(0, 157) + "\n";
+  fs::path list = write("list.txt", header + list_line("24126055", "Dubov, Daniil", "RUS", "2702") +
+                                        list_line("14109603", "Karjakin, Sergey", "RUS", "2750") +
+                                        list_line("4600029", "Huebner, Robert", "GER", "2500") +
+                                        list_line("12500200", "Cmilyte, Viktorija", "LTU", "2500") +
+                                        list_line("6303382", "Yilmaz, Mustafa", "TUR", "2620") +
+                                        list_line("4100001", "Ivanov, Aleksandr", "RUS", "2500") +
+                                        list_line("4100002", "Ivanov, Alexander", "RUS", "2400") +
+                                        list_line("4100003", "Huber, Robert", "AUT", "2100"));
+  ASSERT_EQ(std::system(("'" + (fs::path(PI_BIN_DIR) / "fidelist").string() + "' --home '" +
+                         home_.string() + "' import " + q(list) + " >/dev/null 2>&1")
+                            .c_str()),
+            0);
+  auto game = [](const std::string& white) {
+    return "[White \"" + white + "\"]\n[Black \"Anonymous\"]\n\n1. e4 *\n\n";
+  };
+  const struct {
+    const char* what;
+    std::string pgn;
+    std::vector<std::string> ids;  // WhiteFIDE of each game, "" for none
+  } cases[] = {
+      {"FIDE's spellings", game("Dubov, Daniil") + game("Huebner, Robert"), {"24126055", "4600029"}},
+      {"UTF-8", game("Дубов, Даниил") + game("Hübner, Robert") + game("Čmilytė, Viktorija") +
+                    game("Yılmaz, Mustafa") + game("Карякин, Сергей") + game("Иванов, Александр"),
+       {"24126055", "4600029", "12500200", "6303382", "14109603", ""}},
+      {"Windows-1251",
+       game("\xC4\xF3\xE1\xEE\xE2, \xC4\xE0\xED\xE8\xE8\xEB") +
+           game("\xCA\xE0\xF0\xFF\xEA\xE8\xED, \xD1\xE5\xF0\xE3\xE5\xE9"),
+       {"24126055", "14109603"}},
+      {"Windows-1252", game("H\xFC" "bner, Robert") + game("Huber, Robert"),
+       {"4600029", "4100003"}},
+  };
+  for (const auto& c : cases) {
+    fs::path in = write("in.pgn", c.pgn), out = dir_ / "out.pgn", review = dir_ / "review.tsv";
+    run_result r = run("tag-all " + q(in) + " -o " + q(out) + " --ambiguous skip --review " +
+                       q(review));
+    ASSERT_EQ(r.code, 0) << c.what << r.err;
+    const std::string tagged = slurp(out);
+    for (size_t g = 0; g < c.ids.size(); ++g)
+      EXPECT_EQ(game_tag(tagged, static_cast<int>(g), "WhiteFIDE"), c.ids[g]) << c.what << " " << g;
+    if (std::string(c.what) == "UTF-8") {
+      auto rows = fields_of(slurp(review));
+      ASSERT_EQ(rows.size(), 2u) << c.what;
+      EXPECT_EQ(rows[1][0], "Иванов, Александр");
+      EXPECT_EQ(rows[1][2], "window");
+      EXPECT_EQ(rows[1][4] + " " + rows[1][6], "4100001 4100002");
+    }
+  }
+  // One game: the window's caption names the player in Cyrillic.
+  fs::path one = write("one.pgn", game("Иванов, Александр"));
+  fs::path script = write("one.script",
+                          "open one.pgn\ngame 0\nrclick\n"
+                          "choose Добавить теги для Иванов, Александр\n"
+                          "expect window Поиск в FIDE для Иванов, Александр\n"
+                          "expect row 0 Ivanov, Aleksandr (RUS),  2500 ELO\n"
+                          "key enter\n"
+                          "expect message Информация добавлена успешно\n"
+                          "expect tag WhiteFIDE 4100001\n");
+  run_result r = run("script " + q(script));
+  EXPECT_EQ(r.code, 0) << r.out << r.err;
+}

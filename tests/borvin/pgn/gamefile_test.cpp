@@ -161,9 +161,9 @@ TEST_F(GameFile, ChangedTagsAreRewrittenInPlace) {
   }
 }
 
-// Names in UTF-8 that Windows-1251 cannot hold (Chinese, German, Turkish)
-// come back as they were while the plug-in writes tags into the same games;
-// the plug-in's Windows-1251 values are written in UTF-8.
+// Names in UTF-8 that Windows-1251 cannot hold (Chinese, German, Turkish;
+// the plug-in is shown the German one folded) come back as they were while the plug-in writes tags
+// into the same games; the plug-in's Windows-1251 values are written in UTF-8.
 TEST_F(GameFile, Utf8FileLosesNothingWhileThePluginWritesIntoIt) {
   const std::string white = "\xE7\x8E\x8B\xE7\x9A\x93";      // Chinese
   const std::string black = "M\xC3\xBCller, J\xC3\xBCrgen";  // German
@@ -178,7 +178,7 @@ TEST_F(GameFile, Utf8FileLosesNothingWhileThePluginWritesIntoIt) {
     const std::string moves = "\n1. e4 {\xE5\xA5\xBD} e5 *\n\n[White \"" + cyrillic + "\"]\n\n*\n";
     if (!open(head + moves)) continue;
     EXPECT_EQ(table_.encoding, text_encoding::utf8);
-    EXPECT_EQ(tag_value(table_, 0, "Black"), "M?ller, J?rgen");
+    EXPECT_EQ(tag_value(table_, 0, "Black"), "Mueller, Juergen");
     EXPECT_EQ(tag_value(table_, 1, "White"), "\xCE\xF0\xEB\xEE\xE2");
     ASSERT_TRUE(set_tag(table_, 0, "WhiteFIDE", "8600015"));
     ASSERT_TRUE(set_tag(table_, 0, "Annotator", "\xCE\xF0\xEB\xEE\xE2"));  // Windows-1251
@@ -211,6 +211,99 @@ TEST_F(GameFile, EncodingIsDetectedOrForced) {
     EXPECT_EQ(table_.encoding, c.read_as) << c.text;
     EXPECT_EQ(tag_value(table_, 0, "White"), c.white) << c.text;
   }
+}
+
+// Names as people write them reach the plug-in as FIDE's list writes them:
+// a Latin letter Windows-1251 lacks as its ASCII form, Cyrillic as it is,
+// anything else as '?'.
+TEST(TextCode, LettersWindows1251LacksAreFoldedAsFideWritesThem) {
+  const struct {
+    const char* utf8;
+    const char* shown;
+  } cases[] = {
+      {"Hübner, Robert", "Huebner, Robert"},
+      {"Blübaum, Matthias", "Bluebaum, Matthias"},
+      {"Şahin, Türker", "Sahin, Tuerker"},
+      {"Čmilytė, Viktorija", "Cmilyte, Viktorija"},
+      {"Kvaløy, Aksel Bu", "Kvaloy, Aksel Bu"},
+      {"Pérez Candelario, Manuel", "Perez Candelario, Manuel"},
+      {"Großmann, Ærøskøbing", "Grossmann, Aeroskobing"},
+      {"Đukić, Nikola", "Djukic, Nikola"},
+      {"Məmmədyarov, Şəhriyar", "Mammadyarov, Sahriyar"},
+      {"Świercz, Dariusz; Ólafsson, Þröstur; Guðmundsson",
+       "Swiercz, Dariusz; Olafsson, Throestur; Gudmundsson"},
+      {"Nguyễn Ngọc Trường Sơn", "Nguyen Ngoc Truong Son"},
+      {"Дубов, Даниил", "\xC4\xF3\xE1\xEE\xE2, \xC4\xE0\xED\xE8\xE8\xEB"},
+      {"Dubov (Дубов), Čedomir", "Dubov (\xC4\xF3\xE1\xEE\xE2), Cedomir"},
+      {"丁立人", "???"},
+      {"\xF0\x9F\x98\x80", "?"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf8_to_cp1251(c.utf8), c.shown) << c.utf8;
+    EXPECT_EQ(utf8_to_cp1251(cp1251_to_utf8(c.shown)), c.shown) << c.utf8;
+  }
+  // The same letters from Windows-1252 bytes.
+  EXPECT_EQ(cp1252_to_cp1251("H\xFC"
+                             "bner, \xC6sa \x8A\x9C"),
+            "Huebner, Aesa Soe");
+  EXPECT_EQ(file_text_to_utf8("H\xFC"
+                              "bner",
+                              text_encoding::cp1252),
+            "Hübner");
+  EXPECT_EQ(cp1251_to_file_text("Huebner, Robert", text_encoding::cp1252), "Huebner, Robert");
+}
+
+// The encoding of a file whose values are not all UTF-8 is voted by their
+// words: high bytes between ASCII letters are Latin, words of high bytes
+// Cyrillic; unless forced.
+TEST_F(GameFile, Windows1252IsToldFromWindows1251ByItsWordsOrForced) {
+  auto game = [](const std::string& white, const std::string& black) {
+    return "[White \"" + white + "\"]\n[Black \"" + black + "\"]\n\n1. e4 *\n\n";
+  };
+  const std::string latin = game(
+                                "H\xFC"
+                                "bner, Robert",
+                                "P\xE9rez, Jos\xE9") +
+                            game("Kasparov, Garry", "M\xFCller, J\xF6rg");
+  const std::string cyrillic =
+      game("\xC4\xF3\xE1\xEE\xE2, \xC4\xE0\xED\xE8\xE8\xEB", "Carlsen, Magnus");
+  // A Russian file with a Cyrillic а (0xE0) inside a Latin name.
+  const std::string look_alike =
+      game("C\xE0rlsen, Magnus", "\xC8\xE2\xE0\xED\xEE\xE2, \xC8\xE2\xE0\xED");
+  const struct {
+    std::string text;
+    text_encoding forced, read_as;
+    std::string white;  // as the plug-in sees it
+  } cases[] = {
+      {latin, text_encoding::automatic, text_encoding::cp1252, "Huebner, Robert"},
+      {cyrillic, text_encoding::automatic, text_encoding::cp1251,
+       "\xC4\xF3\xE1\xEE\xE2, \xC4\xE0\xED\xE8\xE8\xEB"},
+      {look_alike, text_encoding::automatic, text_encoding::cp1251, "C\xE0rlsen, Magnus"},
+      {game("Kasparov, Garry", "Carlsen, Magnus") + game("Gr\xFCnfeld, Ernst", "Anand, V"),
+       text_encoding::automatic, text_encoding::cp1252, "Kasparov, Garry"},
+      {cyrillic, text_encoding::cp1252, text_encoding::cp1252, "Aeoaia, Aeaieee"},
+      {latin, text_encoding::cp1251, text_encoding::cp1251,
+       "H\xFC"
+       "bner, Robert"},
+  };
+  for (const auto& c : cases) {
+    gamefile_options options;
+    options.encoding = c.forced;
+    if (!open(c.text, options)) continue;
+    EXPECT_EQ(table_.encoding, c.read_as) << c.text;
+    EXPECT_EQ(tag_value(table_, 0, "White"), c.white) << c.text;
+    // Values the plug-in leaves are written back in the file's own bytes.
+    EXPECT_EQ(save(), c.text);
+  }
+  // A value the plug-in sets is written in Windows-1252.
+  if (!open(latin)) return;
+  ASSERT_TRUE(set_tag(table_, 0, "WhiteFIDE", "4600010"));
+  ASSERT_TRUE(set_tag(table_, 1, "Black", "Mueller, Joerg"));  // as the plug-in was shown it
+  ASSERT_TRUE(set_tag(table_, 1, "White", "Kasparov, G."));
+  std::string expected = latin;
+  expected.insert(expected.find("\n\n1. e4"), "\n[WhiteFIDE \"4600010\"]");
+  expected.replace(expected.find("Kasparov, Garry"), 15, "Kasparov, G.");
+  EXPECT_EQ(save(), expected);
 }
 
 TEST_F(GameFile, BrokenGameInTheMiddleIsKeptAndReported) {

@@ -147,7 +147,7 @@ TEST(GameTableStrings, Utf8ValuesAreShownInWindows1251) {
   load_games(table, file);
   EXPECT_EQ(table.encoding, text_encoding::utf8);
   EXPECT_EQ(tag_value(table, 0, "White"), "\xCE\xF0\xEB\xEE\xE2");
-  EXPECT_EQ(tag_value(table, 0, "Black"), "M?ller");
+  EXPECT_EQ(tag_value(table, 0, "Black"), "Mueller");  // folded as FIDE writes it
   EXPECT_EQ(tag_value(table, 0, "Site"), "??");
   clear_games(table);
 }
