@@ -2,6 +2,7 @@
 // takes the shared options first:
 //   borvin-host [--home DIR] [--plugin PATH] [--site URL] [--strict]
 //               [--encoding utf-8|cp1251] COMMAND ...
+// (borvin-host --version prints the version.)
 // The commands (each declared in its own file, see command.h; --help lists
 // them, COMMAND --help their options):
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
