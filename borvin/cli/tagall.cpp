@@ -518,12 +518,14 @@ int run_batch(const tag_all_request& request, answer_book* book, answer_log* log
   if (chosen && batch.ended && request.at_date)
     finish_at_date(0, game_count(host_games), 3, on_tag);
   int status = 0;
+  save_options save;
+  save.replace_protected = request.force;
   if (!chosen) {
     status = fail(message);
   } else if (!batch.ended) {
     status = fail("the plug-in's item \"" + utf16_to_utf8(ALL_PLAYERS_ITEM) +
                   "\" opened no progress window; nothing is written");
-  } else if (!save_games(request.output, message)) {
+  } else if (!save_games(request.output, message, save)) {
     status = fail(message);
   } else if (batch.review && !write_review_file(request.review, batch.rows, message)) {
     print_summary(request, request.output.empty() ? request.pgn : request.output, seconds);
@@ -593,7 +595,7 @@ void add_tag_all_commands(CLI::App& app, const session_options& options, host_co
       "tag-all", "add the FIDE tags of every game's players with the plug-in and write the games");
   cmd->add_option("GAMES", request->pgn, "PGN file")->required();
   cmd->add_option("-o,--output", request->output, "where the games go (default: back into GAMES)");
-  cmd->add_flag("--force", gamefile_replace_protected, "replace a write-protected output file");
+  cmd->add_flag("--force", request->force, "replace a write-protected output file");
   cmd->add_flag("--timing", request->timing,
                 "where the time went (reading, the plug-in's parts, writing), on stderr");
   cmd->add_flag("--at-date", request->at_date,

@@ -24,6 +24,7 @@ struct tag_all_request {
   bool at_date = false;  // the Elo and title at each game's date (atdate.h)
   std::string review;    // where the names left undecided are listed; empty: nowhere
   std::string answers;   // the answers file; empty: none
+  bool force = false;    // replace a write-protected output file
 };
 
 // Reads the games, starts the plug-in, chooses the item and runs the batch

@@ -202,7 +202,9 @@ int run_item(const tag_request& request) {
     print_at_date_summary(std::cout);
   }
   std::string message;
-  if (!save_games(request.output, message)) return fail(message);
+  save_options save;
+  save.replace_protected = request.force;
+  if (!save_games(request.output, message, save)) return fail(message);
   return 0;
 }
 
@@ -349,7 +351,7 @@ void add_tag_commands(CLI::App& app, const session_options& options, host_comman
   tag_cmd->add_option("-o,--output", tag->request.output,
                       "where the games go (default: back into GAMES)");
   add_answer_options(tag_cmd, *tag);
-  tag_cmd->add_flag("--force", gamefile_replace_protected, "replace a write-protected output file");
+  tag_cmd->add_flag("--force", tag->request.force, "replace a write-protected output file");
   tag_cmd->add_flag(
       "--browser", tag->request.open_pages,
       "open the pages the plug-in shows in the browser (xdg-open), not only print them");

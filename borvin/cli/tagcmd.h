@@ -36,6 +36,7 @@ struct tag_request {
   std::string save_as;   // download: the file the save dialog is answered with
   bool at_date = false;  // tags: the Elo and title at the game's date (atdate.h)
   std::string answers;   // tags: the answers file; empty: none
+  bool force = false;    // replace a write-protected output file
 };
 
 // Reads the games, starts the plug-in, releases the right button over game

@@ -185,12 +185,13 @@ const std::string& open_games_path() {
   return games_file.path;
 }
 
-bool save_games(const std::string& path, std::string& message) {
+bool save_games(const std::string& path, std::string& message, const save_options& options) {
   if (games_file.path.empty()) {
     message = "no PGN file is open";
     return false;
   }
-  return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message);
+  return write_games_file(host_games, games_file, path.empty() ? games_file.path : path, message,
+                          options);
 }
 
 bool print_player_submenu(std::ostream& out, std::string& message) {

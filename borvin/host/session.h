@@ -57,9 +57,10 @@ bool open_games(const std::string& path, std::string& message);
 const std::string& open_games_path();
 
 // Writes the game table to `path` (the open file when empty), copying the
-// open file and rewriting the changed tags (see write_games_file). False
-// with `message` set on failure; the old file is then unchanged.
-bool save_games(const std::string& path, std::string& message);
+// open file and rewriting the changed tags (see write_games_file, which
+// takes `options`). False with `message` set on failure; the old file is
+// then unchanged.
+bool save_games(const std::string& path, std::string& message, const save_options& options = {});
 
 // Prints the player submenu, one line per item: its position, a tab and its
 // caption in UTF-8, or "----" for a separator. False with `message` set when

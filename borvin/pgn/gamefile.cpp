@@ -319,9 +319,6 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
 
 }  // namespace
 
-bool gamefile_replace_protected = false;
-void (*gamefile_after_copy)(const std::string& source) = nullptr;
-
 bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
                      gamefile& file, std::string& message) {
   std::error_code ec;
@@ -420,7 +417,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
         target + ": not a regular file (a device, a pipe or a socket); the games are not written";
     return false;
   }
-  if (!ec && fs::exists(existing) && !gamefile_replace_protected &&
+  if (!ec && fs::exists(existing) && !options.replace_protected &&
       is_write_protected(destination)) {
     message = target + ": is write-protected; the games are not written (--force replaces it)";
     return false;
@@ -430,7 +427,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   std::string temp;
   file_ptr out = create_temporary(destination, temp, message);
   if (!out) return false;
-  std::vector<char> block(COPY_BLOCK);
+  byte_buffer block(COPY_BLOCK);
   uint64_t pos = 0;
   bool ok = true;
   bool in_kernel = options.kernel_copy;
@@ -480,7 +477,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   copy_to(UINT64_MAX);
   if (ok && pos != file.size) ok = false;
   in.reset();
-  if (!flush_to_disk(out.get())) ok = false;
+  if (options.flush ? !flush_to_disk(out.get()) : std::fflush(out.get()) != 0) ok = false;
   if (std::fclose(out.release()) != 0) ok = false;
   if (!ok) {
     std::error_code ignored;
@@ -489,7 +486,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
               " could not be read back whole, or the disk refused the new file)";
     return false;
   }
-  if (gamefile_after_copy) gamefile_after_copy(file.path);
+  if (options.after_copy) options.after_copy(file.path);
   // Another program may have written the source while it was copied: the
   // copy would lose that, so it does not replace anything.
   if (!file_identity(file.path, size, write_time) || size != file.size ||
@@ -504,7 +501,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
   fs::file_status old = fs::status(destination, ec);
   if (!ec && fs::exists(old)) fs::permissions(temp, old.permissions(), ec);
   fs::rename(temp, destination, ec);
-  if (!ec) flush_folder(destination);
+  if (!ec && options.flush) flush_folder(destination);
   if (ec) {
     std::error_code ignored;
     fs::remove(temp, ignored);

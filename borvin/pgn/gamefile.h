@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -26,23 +27,29 @@ struct gamefile {
   int64_t skipped = 0;     // stretches that are not games
 };
 
-// How write_games_file copies the file's unchanged stretches.
+// How write_games_file saves.
 struct save_options {
   // Whether stretches of KERNEL_COPY_MIN bytes or more are copied inside the
   // kernel where the system offers it (Linux: copy_file_range, falling back
   // to the plain copy between files it cannot copy); false copies
   // everything through the process's own buffer. Both write the same bytes.
   bool kernel_copy = true;
+
+  // Whether a write-protected target (no write permission, as `chmod 444`
+  // leaves it) is replaced; false refuses it, as editors do. --force sets it.
+  bool replace_protected = false;
+
+  // Whether the new file, and its folder after the rename, are flushed to
+  // the disk; false only where nothing must survive a crash of the system
+  // (files in memory, as the fuzz targets write them).
+  bool flush = true;
+
+  // Called after the new file is written and flushed, just before the
+  // source is checked again; empty by default. Tests set it to change the
+  // source at that moment, as another program writing it would.
+  std::function<void(const std::string& source)> after_copy;
 };
 
-// Called by a save after the new file is written and flushed, just before
-// the source is checked again; null by default. Tests set it to change the
-// source at that moment, as another program writing it would.
-extern void (*gamefile_after_copy)(const std::string& source);
-
-// Whether saves replace a write-protected target (no write permission, as
-// `chmod 444` leaves it); false refuses it, as editors do. --force sets it.
-extern bool gamefile_replace_protected;
 constexpr uint64_t KERNEL_COPY_MIN = uint64_t{1} << 20;
 
 // Reads the PGN file at `path` into `table` (the current game number is
@@ -61,7 +68,7 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
 // Temporaries that killed runs left beside the target are removed first (on
 // Linux: those whose process is gone). A target that is a folder, a device,
 // a pipe or a socket is refused, and so is a write-protected one unless
-// gamefile_replace_protected. The source must be as it was when read, and
+// `options.replace_protected`. The source must be as it was when read, and
 // still be so after the copy, just before the rename (its size, time and
 // last bytes checked again), so nothing another program wrote meanwhile is
 // lost. When `target` is the source itself, the table and `file` then

@@ -5,10 +5,37 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct pgn_source;
+
+// An allocator whose new elements are left as they are, not zeroed: a
+// buffer of bytes about to be overwritten costs no pass over its memory
+// (a 1 MiB buffer for a text of a few bytes touches only the pages read).
+template <typename T>
+struct uninitialized_allocator : std::allocator<T> {
+  template <typename U>
+  struct rebind {
+    using other = uninitialized_allocator<U>;
+  };
+  uninitialized_allocator() = default;
+  template <typename U>
+  uninitialized_allocator(const uninitialized_allocator<U>&) noexcept {}
+  template <typename U>
+  void construct(U* p) noexcept {
+    ::new (static_cast<void*>(p)) U;
+  }
+  template <typename U, typename... Args>
+  void construct(U* p, Args&&... args) {
+    ::new (static_cast<void*>(p)) U(std::forward<Args>(args)...);
+  }
+};
+
+// Bytes that resize() does not zero.
+using byte_buffer = std::vector<char, uninitialized_allocator<char>>;
 
 // Size of a line_reader's buffer: the longest line that arrives whole.
 constexpr size_t LINE_BUFFER_SIZE = size_t{1} << 20;
@@ -26,7 +53,7 @@ struct text_line {
 // sizes `buffer` (LINE_BUFFER_SIZE bytes; the pieces of a long line are that long).
 struct line_reader {
   const pgn_source* source = nullptr;
-  std::vector<char> buffer;
+  byte_buffer buffer;
   size_t begin = 0, end = 0;  // unread bytes
   uint64_t base = 0;          // offset of buffer[0] in the text
   bool at_end = false;

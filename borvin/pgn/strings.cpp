@@ -15,7 +15,10 @@ namespace {
 constexpr size_t HEAP_HEADER = 8;
 constexpr size_t HEAP_BLOCK = size_t{1} << 20;
 constexpr size_t MAX_SHARED = size_t{1} << 20;  // strings remembered while loading
-constexpr size_t PLACE_CACHE_SIZE = 256;        // cached strings per tag place
+// Entries of the shared strings' table at first: small, so a small file costs
+// little, doubled as it fills.
+constexpr size_t SHARED_START = 256;
+constexpr size_t PLACE_CACHE_SIZE = 256;  // cached strings per tag place
 // Tags past this place in a game share one cache: a game of a million tags
 // costs no more cache than one of CACHED_PLACES.
 constexpr size_t CACHED_PLACES = 32;
@@ -91,7 +94,7 @@ char* heap_string(host_heap& heap, std::string_view bytes) {
 // one made before. Up to MAX_SHARED strings are remembered; later ones are
 // not shared.
 char* string_sharer::shared_string(host_heap& heap, std::string_view bytes, uint64_t hash) {
-  if (shared_.empty()) shared_.resize(size_t{1} << 16);
+  if (shared_.empty()) shared_.resize(SHARED_START);
   size_t mask = shared_.size() - 1;
   size_t i = static_cast<size_t>(hash) & mask;
   for (; shared_[i].text; i = (i + 1) & mask)
@@ -148,7 +151,7 @@ char* string_sharer::value(host_heap& heap, size_t k, std::string_view bytes) {
 }
 
 void string_sharer::fetch_places(std::span<const pgn_tag_view> tags) {
-  if (shared_.empty()) shared_.resize(size_t{1} << 16);
+  if (shared_.empty()) shared_.resize(SHARED_START);
   const size_t n = tags.size(), mask = shared_.size() - 1;
   hashes_.resize(n);
   places_.resize(n);

@@ -332,10 +332,10 @@ TEST_F(GameFile, TargetsThatMustNotBeReplacedAreRefused) {
   EXPECT_EQ(slurp(locked), "old games\n");
   EXPECT_TRUE(temporaries().empty());
 
-  gamefile_replace_protected = true;  // --force
+  save_options force;  // --force
+  force.replace_protected = true;
   std::string message;
-  EXPECT_TRUE(write_games_file(table_, file_, locked, message)) << message;
-  gamefile_replace_protected = false;
+  EXPECT_TRUE(write_games_file(table_, file_, locked, message, force)) << message;
   EXPECT_EQ(slurp(locked), "[Event \"a\"]\n[White \"Orlov\"]\n\n1. e4 *\n\n");
   EXPECT_EQ(fs::status(locked).permissions() & fs::perms::owner_write, fs::perms::none);
 }
@@ -366,17 +366,13 @@ TEST_F(GameFile, ASourceWrittenDuringTheSaveIsNotLost) {
     const std::string in = path("in.pgn");
     const auto opened_time = fs::last_write_time(in);
     ASSERT_TRUE(set_tag(table_, 0, "White", "Orlov"));
-    static void (*change)(const std::string&);
-    change = c.change;
-    static fs::file_time_type keep_time;
-    keep_time = opened_time;
-    gamefile_after_copy = [](const std::string& source) {
-      change(source);
-      fs::last_write_time(source, keep_time);  // a clock too coarse to tell
+    save_options options;
+    options.after_copy = [&c, opened_time](const std::string& source) {
+      c.change(source);
+      fs::last_write_time(source, opened_time);  // a clock too coarse to tell
     };
     std::string message;
-    const bool saved = write_games_file(table_, file_, in, message);
-    gamefile_after_copy = nullptr;
+    const bool saved = write_games_file(table_, file_, in, message, options);
     EXPECT_FALSE(saved);
     EXPECT_NE(message.find("changed while it was being saved"), std::string::npos) << message;
     EXPECT_NE(slurp(in), text);  // what the other program wrote is there
