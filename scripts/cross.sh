@@ -6,7 +6,7 @@ cd "$(dirname "$0")/.."
 for arch in i686 x86_64; do
   dir=build-$arch
   cmake -S . -B "$dir" -DCMAKE_TOOLCHAIN_FILE="cmake/toolchain-$arch-w64-mingw32.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
+    -DCMAKE_BUILD_TYPE=Release --no-warn-unused-cli >/dev/null
   cmake --build "$dir" -j"$(nproc)"
   exports=$("$arch-w64-mingw32-objdump" -p "$dir/bin/player_info.dll" |
     awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^\t\[/{print $NF} on && /^$/{on=0}')

@@ -5,7 +5,7 @@ packages=(g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev libcli11-dev
           g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686
           binutils-mingw-w64-x86-64 clang libclang-rt-14-dev tmux pgn-extract time
           libcurl4-openssl-dev libcpp-httplib-dev libzip-dev pkg-config
-          libarchive-dev zstd zip unzip bzip2 xz-utils libicu-dev man-db dpkg-dev
+          libarchive-dev zstd zip unzip bzip2 xz-utils libicu-dev man-db dpkg-dev help2man
           wine wine64 xvfb xauth imagemagick)
 missing=()
 for p in "${packages[@]}"; do

@@ -19,10 +19,9 @@ games=${1:-1000000}
 names=${2:-150000}
 players=${3:-2000000}
 runs=${4:-5}
-build=${PI_BENCH_BUILD:-build}
+source bench/tools.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist genpgn batchpgn >/dev/null
-bin=$(cd "$build/bin" && pwd)
 [ -x /usr/bin/time ] || { echo "$0 needs /usr/bin/time: run scripts/setup.sh" >&2; exit 1; }
 
 if [ -n "${PI_BENCH_DIR:-}" ]; then
@@ -37,8 +36,8 @@ if [ ! -s "$in" ] || [ ! -s "$work/home/plugins/players.dat" ]; then
   echo "== generating: $players players, $games games, $names names"
   "$bin/genlist" --players "$players" --seed 2026 "$work/list.txt" >/dev/null
   "$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
-  "$bin/genpgn" "$work/raw.pgn" --games "$games"
-  "$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
+  "$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
+  "$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
   rm "$work/raw.pgn" "$work/list.txt"
 fi
 cat "$in" >/dev/null  # the file in the page cache for every run

@@ -18,12 +18,10 @@ cd "$(dirname "$0")/../.."
 games=${1:-1000000}
 names=${2:-150000}
 players=${3:-2000000}
-build=${PI_BENCH_BUILD:-build}
+source bench/tools.sh
+need_pgn_extract
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist genpgn batchpgn >/dev/null
-bin=$(cd "$build/bin" && pwd)
-
-source bench/tools.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/batchbench.XXXXXX")
 [ "${PI_BENCH_KEEP:-}" = 1 ] && echo "keeping $work" || trap 'rm -rf "$work"' EXIT
@@ -31,11 +29,11 @@ in="$work/in.pgn"
 echo "== generating: $players players, $games games, $names names"
 "$bin/genlist" --players "$players" --seed 2026 "$work/list.txt" >/dev/null
 "$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
-"$bin/genpgn" "$work/raw.pgn" --games "$games"
-"$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
+"$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
+"$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
 steps=(cat pgn-extract tag-all)
 if [ "${PI_BENCH_CYRILLIC:-}" = 1 ]; then
-  "$bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/cyrillic.pgn" --names "$names" --cyrillic
+  "$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/cyrillic.pgn" --names "$names" --cyrillic
   steps+=(tag-all-cyr)
 fi
 rm "$work/raw.pgn" "$work/list.txt"

@@ -23,10 +23,9 @@ games=${1:-1000000}
 months=${2:-24}
 rated=${3:-412000}
 players=2000000
-build=${PI_BENCH_BUILD:-build}
+source bench/tools.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist genpgn batchpgn >/dev/null
-bin=$(cd "$build/bin" && pwd)
 [ -x /usr/bin/time ] || { echo "$0 needs /usr/bin/time: run scripts/setup.sh" >&2; exit 1; }
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/historybench.XXXXXX")
@@ -40,11 +39,11 @@ echo "== generating: $players players, $months monthly lists of $rated rated pla
 mkdir "$work/lists"
 "$bin/genlist" --players "$players" --seed 2026 --monthly 2023-01 --months "$months" \
   --rated "$rated" "$work/lists"
-"$bin/genpgn" "$work/raw.pgn" --games "$games"
+"$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
 # The games' players are drawn from the first monthly list (its identifier
 # and name columns stand where batchpgn reads them), so the history knows
 # them; players.dat is the whole list, as in the batch benchmark.
-"$bin/batchpgn" "$work/raw.pgn" "$work/lists/standard_jan23frl.txt" "$work/in.pgn" \
+"$bench_bin/batchpgn" "$work/raw.pgn" "$work/lists/standard_jan23frl.txt" "$work/in.pgn" \
   --dates 2023-01 "$to" --no-elo
 rm "$work/raw.pgn" "$work/list.txt"
 lists=("$work"/lists/*.txt)

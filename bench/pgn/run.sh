@@ -17,17 +17,15 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 games=${1:-1000000}
 shift || true
-build=${PI_BENCH_BUILD:-build}
+source bench/tools.sh
+need_pgn_extract
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info genpgn pgn_bench >/dev/null
-bin=$(cd "$build/bin" && pwd)
-
-source bench/tools.sh
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/pgnbench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 in="$work/in.pgn"
-"$bin/genpgn" "$in" --games "$games" "$@"
+"$bench_bin/genpgn" "$in" --games "$games" "$@"
 size=$(stat -c %s "$in")
 printf 'open %s\nsave %s\n' "$in" "$work/host.pgn" >"$work/copy.script"
 cat "$in" >/dev/null  # the file in the page cache for every step
@@ -56,7 +54,7 @@ measure() {
 
 measure cat 3 sh -c 'cat "$1" >"$2"' sh "$in" "$work/cat.pgn"
 measure host 3 "$bin/borvin-host" --home "$work/home" script "$work/copy.script"
-measure host-all 3 "$bin/pgn_bench" "$in" "$work/all.pgn" --touch-all
+measure host-all 3 "$bench_bin/pgn_bench" "$in" "$work/all.pgn" --touch-all
 measure pgn-extract 1 "$pgn_extract" -s -o "$work/extract.pgn" "$in"
 
 cmp -s "$in" "$work/host.pgn" && same="yes" || same="NO"

@@ -4,7 +4,7 @@
 # Extra arguments go to playerlist_bench, e.g. --players 500000 --repeat 5.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
-build=${PI_BENCH_BUILD:-build}
+source bench/tools.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target playerlist_bench >/dev/null
-"$build/bin/playerlist_bench" "$@"
+"$bench_bin/playerlist_bench" "$@"

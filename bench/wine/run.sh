@@ -25,14 +25,14 @@ if [ -z "${PI_WINE_XVFB:-}" ]; then
   exec env PI_WINE_XVFB=1 xvfb-run -a -s "-screen 0 1024x768x24 -nolisten tcp" "$0" "$@"
 fi
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j2 --target borvin-host player_info fidelist genlist >/dev/null
+source bench/tools.sh
+cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist >/dev/null
 if [ ! -f build-x86_64/CMakeCache.txt ]; then
   cmake -S . -B build-x86_64 -DCMAKE_TOOLCHAIN_FILE=cmake/toolchain-x86_64-w64-mingw32.cmake \
     -DCMAKE_BUILD_TYPE=Release >/dev/null
 fi
 cmake --build build-x86_64 -j2 --target borvin-host player_info >/dev/null
-bin=$root/build/bin
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/winebench.XXXXXX")
 [ "${PI_BENCH_KEEP:-}" = 1 ] && echo "keeping $work" || trap 'rm -rf "$work"' EXIT

@@ -2,6 +2,7 @@
 // takes the shared options first:
 //   borvin-host [--home DIR] [--plugin PATH] [--site URL] [--strict]
 //               [--encoding utf-8|cp1251|windows-1252] COMMAND ...
+// (borvin-host --version prints the version.)
 // The commands (each declared in its own file, see command.h; --help lists
 // them, COMMAND --help their options):
 //   menu GAMES.pgn [--game N] [--sort TAG]                      menucmd.cpp
@@ -23,6 +24,7 @@
 #include "cli/command.h"
 #include "host/fetch.h"
 #include "host/session.h"
+#include "pi_version.h"
 #include "siteinfo.h"
 
 int main(int argc, char** argv) {
@@ -35,7 +37,13 @@ int main(int argc, char** argv) {
                  "host folder holding player_info.dat and plugins/players.dat (default: " +
                      default_home_folder() + ")");
   app.add_option("--plugin", options.plugin,
-                 "the plug-in to load (default: " + default_plugin_path() + ")");
+#ifdef _WIN32
+                 "the plug-in to load (default: player_info.dll in the program's folder)");
+#else
+                 "the plug-in to load (default: player_info.so in the program's folder, else "
+                 "in " PI_PLUGIN_DIR_FROM_BIN " from it, where the packages install it)");
+#endif
+  app.set_version_flag("--version", "borvin-host " PI_VERSION);
 
   std::string site;
   app.add_option("--site", site,

@@ -144,7 +144,10 @@ std::string default_plugin_path() {
 #ifdef _WIN32
   return (fs::path(executable_folder()) / "player_info.dll").string();
 #else
-  return (fs::path(executable_folder()) / "player_info.so").string();
+  const fs::path folder = executable_folder();
+  std::error_code ec;
+  if (fs::exists(folder / "player_info.so", ec)) return (folder / "player_info.so").string();
+  return (folder / PI_PLUGIN_DIR_FROM_BIN / "player_info.so").lexically_normal().string();
 #endif
 }
 

@@ -18,8 +18,11 @@ struct session_options {
 // ~/.local/share/borvin-host. On Windows the folder of the executable.
 std::string default_home_folder();
 
-// The plug-in the host loads without --plugin: player_info.so (player_info.dll
-// on Windows) in the executable's folder.
+// The plug-in the host loads without --plugin: player_info.dll in the
+// executable's folder on Windows. On Linux player_info.so in the executable's
+// folder (the build folder) when it is there, else where the installed
+// layout keeps it: PI_PLUGIN_DIR_FROM_BIN (../lib/player_info) from that
+// folder.
 std::string default_plugin_path();
 
 // Creates the host folder and its plugins/ subfolder when missing, makes it

@@ -142,6 +142,38 @@ TEST_F(Cli, NoCurrentGameLeavesTheFourFixedItems) {
   }
 }
 
+// Both programs print the version the build was given (the top CMakeLists.txt).
+TEST_F(Cli, ProgramsPrintTheProjectsVersion) {
+  for (const std::string program : {"borvin-host", "fidelist"}) {
+    host_ = fs::path(PI_BIN_DIR) / program;
+    run_result r = run("--version");
+    EXPECT_EQ(r.code, 0) << program << "\n" << r.err;
+    EXPECT_EQ(r.out, program + " " + PI_VERSION_TEXT + "\n");
+  }
+}
+
+// Installed, the programs are in bin/ and the plug-in in lib/player_info/:
+// the host finds it there without --plugin, and names that place when it is
+// missing.
+TEST_F(Cli, AnInstalledHostFindsThePluginInItsLibFolder) {
+  const fs::path bin = dir_ / "usr" / "bin", lib = dir_ / "usr" / "lib" / "player_info";
+  fs::create_directories(bin);
+  fs::create_directories(lib);
+  fs::copy_file(host_, bin / "borvin-host");
+  fs::copy_file(fs::path(PI_BIN_DIR) / "player_info.so", lib / "player_info.so");
+  host_ = bin / "borvin-host";
+  run_result r = run("menu " + q(samples_));
+  ASSERT_EQ(r.code, 0) << r.err;
+  EXPECT_EQ(lines_of(r.out).size(), 11u) << r.out;
+
+  fs::remove(lib / "player_info.so");
+  r = run("menu " + q(samples_));
+  EXPECT_NE(r.code, 0);
+  EXPECT_NE(r.err.find((lib / "player_info.so").string() + ": no such plug-in file"),
+            std::string::npos)
+      << r.err;
+}
+
 TEST_F(Cli, SortedViewShowsTheGameAtThatPosition) {
   fs::path pgn = write("three.pgn",
                        "[White \"Carter, C.\"]\n[Black \"Xu, X.\"]\n\n*\n\n"

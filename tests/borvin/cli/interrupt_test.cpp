@@ -30,6 +30,11 @@ std::string program(const char* name) {
   return (fs::path(PI_BIN_DIR) / name).string();
 }
 
+// The benchmarks' generators (bench/), built apart from the programs.
+std::string bench_program(const char* name) {
+  return (fs::path(PI_BENCH_BIN_DIR) / name).string();
+}
+
 // Starts `args` (the program first) with standard input, output and error
 // on /dev/null; its process id.
 pid_t spawn(const std::vector<std::string>& args) {
@@ -132,12 +137,12 @@ std::string without_player_tags(const std::string& text) {
 }
 
 TEST_F(Interrupt, TagAllLeavesThePgnOldOrCompletelyTagged) {
-  if (!fs::exists(program("genpgn")) || !fs::exists(program("batchpgn")))
+  if (!fs::exists(bench_program("genpgn")) || !fs::exists(bench_program("batchpgn")))
     GTEST_SKIP() << "genpgn and batchpgn (bench/) are not built";
   ASSERT_TRUE(run({program("genlist"), "--players", "20000", "--seed", "7", path("list.txt")}));
   ASSERT_TRUE(run({program("fidelist"), "--home", path("home"), "import", path("list.txt")}));
-  ASSERT_TRUE(run({program("genpgn"), path("raw.pgn"), "--games", "30000"}));
-  ASSERT_TRUE(run({program("batchpgn"), path("raw.pgn"), path("list.txt"), path("games.pgn"),
+  ASSERT_TRUE(run({bench_program("genpgn"), path("raw.pgn"), "--games", "30000"}));
+  ASSERT_TRUE(run({bench_program("batchpgn"), path("raw.pgn"), path("list.txt"), path("games.pgn"),
                    "--names", "8000"}));
   const std::string old_bytes = slurp(path("games.pgn"));
   const std::string plugin = program("player_info.so");
