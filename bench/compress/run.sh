@@ -10,7 +10,9 @@
 #   zst       tag-all in.pgn.zst -o out.pgn.zst   (two decompressions, the output recompressed)
 #   gz        tag-all in.pgn.gz -o out.pgn        (two decompressions)
 #   gz-gz     tag-all in.pgn.gz -o out.pgn.gz     (two decompressions, the output recompressed)
-# Figures: (run - plain) / one decompression, and peak memory / plain's.
+# Each step runs once a round, PI_BENCH_ROUNDS rounds (3) in turn; the
+# figures are medians. Figures: (run - plain) / one decompression, and peak
+# memory / plain's.
 # Checks: each output, unpacked, equals the plain run's byte for byte.
 # Everything lives in a temporary folder removed afterwards (PI_BENCH_KEEP=1
 # keeps it). The load average is printed: the machine may be shared.
@@ -19,6 +21,7 @@ cd "$(dirname "$0")/../.."
 games=${1:-1000000}
 names=${2:-150000}
 players=${3:-2000000}
+rounds=${PI_BENCH_ROUNDS:-3}
 source bench/tools.sh
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist genpgn batchpgn >/dev/null
@@ -37,7 +40,8 @@ gzip -c "$in" >"$in.gz"
 size=$(stat -c %s "$in")
 cat "$in" "$in.zst" "$in.gz" >/dev/null  # the files in the page cache for every step
 
-# measure NAME COMMAND...: wall time (s) and peak memory (KB).
+# measure NAME COMMAND...: one run's wall time (s) and peak memory (KB),
+# appended to the step's list.
 declare -A secs kb
 measure() {
   local name=$1
@@ -48,18 +52,30 @@ measure() {
     exit 1
   fi
   read -r s m <"$work/time"
-  secs[$name]=$s
-  kb[$name]=$m
+  secs[$name]+="$s "
+  kb[$name]+="$m "
+}
+# median LIST: the middle value of a list of numbers.
+median() {
+  tr ' ' '\n' <<<"$1" | grep . | sort -g | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'
 }
 host=("$bin/borvin-host" --home "$work/home" tag-all)
 
 echo "== timing (load average before: $(cut -d' ' -f1-3 /proc/loadavg))"
-measure zstd-dc sh -c 'zstd -dc "$1" >/dev/null' sh "$in.zst"
-measure gzip-dc sh -c 'gzip -dc "$1" >/dev/null' sh "$in.gz"
-measure plain "${host[@]}" --ambiguous skip "$in" -o "$work/out.pgn"
-measure zst "${host[@]}" --ambiguous skip "$in.zst" -o "$work/out.pgn.zst"
-measure gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/gz.pgn"
-measure gz-gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/out.pgn.gz"
+# Every step once a round, the rounds in turn, so a change of the machine's
+# load reaches every step alike; each step's median over the rounds.
+for ((round = 1; round <= rounds; round++)); do
+  measure zstd-dc sh -c 'zstd -dc "$1" >/dev/null' sh "$in.zst"
+  measure gzip-dc sh -c 'gzip -dc "$1" >/dev/null' sh "$in.gz"
+  measure plain "${host[@]}" --ambiguous skip "$in" -o "$work/out.pgn"
+  measure zst "${host[@]}" --ambiguous skip "$in.zst" -o "$work/out.pgn.zst"
+  measure gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/gz.pgn"
+  measure gz-gz "${host[@]}" --ambiguous skip "$in.gz" -o "$work/out.pgn.gz"
+done
+for step in "${!secs[@]}"; do
+  secs[$step]=$(median "${secs[$step]}")
+  kb[$step]=$(median "${kb[$step]}")
+done
 echo "   (load average after: $(cut -d' ' -f1-3 /proc/loadavg))"
 
 zstd -dc "$work/out.pgn.zst" | cmp - "$work/out.pgn"
