@@ -201,6 +201,32 @@ bool is_write_protected(const fs::path& path) {
 #endif
 }
 
+// Whether `destination`, where the games of `target` go, may be replaced by
+// a new file renamed over it: a rename would put a plain file in place of a
+// device or a pipe (as root, /dev/null itself), a folder cannot be replaced
+// at all, and a write-protected file only with --force. `message` says why
+// not.
+bool may_replace(const std::string& target, const fs::path& destination,
+                 const save_options& options, std::string& message) {
+  std::error_code ec;
+  const fs::file_status existing = fs::status(destination, ec);
+  if (ec || !fs::exists(existing)) return true;
+  if (fs::is_directory(existing)) {
+    message = target + ": is a folder, not a PGN file; the games are not written";
+    return false;
+  }
+  if (!fs::is_regular_file(existing)) {
+    message =
+        target + ": not a regular file (a device, a pipe or a socket); the games are not written";
+    return false;
+  }
+  if (!options.replace_protected && is_write_protected(destination)) {
+    message = target + ": is write-protected; the games are not written (--force replaces it)";
+    return false;
+  }
+  return true;
+}
+
 // Flushes `f` and its file to the disk, so the rename that follows never
 // puts a name over data still in flight.
 bool flush_to_disk(std::FILE* f) {
@@ -405,23 +431,7 @@ bool write_games_file(gametable& table, gamefile& file, const std::string& targe
     return false;
   }
   const fs::path destination = save_destination(target);
-  // A rename would put a plain file in place of a device or a pipe (as root,
-  // /dev/null itself), and a folder cannot be replaced at all.
-  const fs::file_status existing = fs::status(destination, ec);
-  if (!ec && fs::is_directory(existing)) {
-    message = target + ": is a folder, not a PGN file; the games are not written";
-    return false;
-  }
-  if (!ec && fs::exists(existing) && !fs::is_regular_file(existing)) {
-    message =
-        target + ": not a regular file (a device, a pipe or a socket); the games are not written";
-    return false;
-  }
-  if (!ec && fs::exists(existing) && !options.replace_protected &&
-      is_write_protected(destination)) {
-    message = target + ": is write-protected; the games are not written (--force replaces it)";
-    return false;
-  }
+  if (!may_replace(target, destination, options, message)) return false;
   const std::string tail_before = tail_bytes(file.path, file.size);
   remove_stale_temporaries(destination);
   std::string temp;
@@ -534,21 +544,7 @@ bool begin_replacement(const std::string& target, gamefile_replacement& r, std::
   const fs::path destination = save_destination(target);
   r.destination = destination.string();
   std::error_code ec;
-  const fs::file_status existing = fs::status(destination, ec);
-  if (!ec && fs::is_directory(existing)) {
-    message = target + ": is a folder, not a PGN file; the games are not written";
-    return false;
-  }
-  if (!ec && fs::exists(existing) && !fs::is_regular_file(existing)) {
-    message =
-        target + ": not a regular file (a device, a pipe or a socket); the games are not written";
-    return false;
-  }
-  if (!ec && fs::exists(existing) && !options.replace_protected &&
-      is_write_protected(destination)) {
-    message = target + ": is write-protected; the games are not written (--force replaces it)";
-    return false;
-  }
+  if (!may_replace(target, destination, options, message)) return false;
   remove_stale_temporaries(destination);
   file_ptr out = create_temporary(destination, r.temp, message);
   if (!out) return false;
