@@ -291,10 +291,11 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
                 std::string& out) {
   s.pairs.clear();
   s.spans.clear();
-  std::string_view brk;
+  std::string_view brk, last_brk;
   for (size_t pos = 0; pos < region.size();) {
     auto [cut, next] = cut_line(region, pos);
     if (brk.empty() && next > cut) brk = region.substr(cut, next - cut);
+    last_brk = region.substr(cut, next - cut);
     std::string_view line = region.substr(pos, cut - pos);
     size_t first = line.find_first_not_of(" \t\v\f");
     bool repaired;
@@ -328,6 +329,10 @@ void patch_tags(const gametable& table, int32_t row, std::string_view region, pa
   out.append(region.substr(cursor));
 
   std::string_view newline = brk.empty() ? std::string_view(table.newline) : brk;
+  // The added lines go where the region's last break was; a lone CR there,
+  // before text that began after a LF, would pair with a LF that follows
+  // (a blank line between games) and hide it: then they end as that line did.
+  if (newline == "\r" && last_brk.ends_with('\n')) newline = last_brk;
   bool added = false;
   for (size_t slot = 0; slot < count; ++slot) {
     if (s.in_file[slot]) continue;

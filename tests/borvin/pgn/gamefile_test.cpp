@@ -149,6 +149,11 @@ TEST_F(GameFile, ChangedTagsAreRewrittenInPlace) {
        {{0, "Round", "1"}, {1, "Round", "2"}},
        "[Event \"a\"]\n[Round \"1\"]\n\n*\n\n[Event \"b\n\n*\n\n[Event \"c\"]\n[Round "
        "\"2\"]\n\n*\n"},
+      {"tag lines broken by a CR, then a LF: the added line ends as the last one did, so the "
+       "blank line before the next game stays one",
+       "[Event \"a\"]\r[Site \"s\"]\n\n[Event \"b\"]",
+       {{0, "Round", "1"}, {1, "Round", "2"}},
+       "[Event \"a\"]\r[Site \"s\"]\n[Round \"1\"]\n\n[Event \"b\"]\r[Round \"2\"]\r"},
       {"a value set back to what it was rewrites nothing",
        "[Event  \"a\" ]\n\n*\n",
        {{0, "Event", "x"}, {0, "Event", "a"}},
