@@ -406,17 +406,21 @@ bool read_games_file(const std::string& path, const gamefile_options& options, g
                       << (read.skipped == 1 ? " stretch is not read as a game"
                                             : " stretches are not read as games")
                       << " and will be written back unchanged\n";
+  adopt_loaded_games(table, fresh, info, options);
+  file = std::move(read);
+  return true;
+}
+
+void adopt_loaded_games(gametable& table, gametable& fresh, const pgn_text_info& info,
+                        const gamefile_options& options) {
   finish_loading(
       fresh,
       options.encoding == text_encoding::automatic ? detected_encoding(info) : options.encoding,
       info.newline);
-
   int32_t current = table.current;
   clear_games(table);
   table = std::move(fresh);
   table.current = current;
-  file = std::move(read);
-  return true;
 }
 
 bool write_games_file(gametable& table, gamefile& file, const std::string& target,

@@ -54,12 +54,19 @@ struct save_options {
 
 constexpr uint64_t KERNEL_COPY_MIN = uint64_t{1} << 20;
 
+// Ends the loading of `fresh` (begun with begin_loading, its games added),
+// its values in the encoding `options` force, else in the one `info`
+// detected, and puts it in place of `table`, whose current game number it
+// keeps.
+void adopt_loaded_games(gametable& table, gametable& fresh, const pgn_text_info& info,
+                        const gamefile_options& options);
+
 // Reads the PGN file at `path` into `table` (the current game number is
 // kept). The encoding, unless forced, is UTF-8 when the file starts with a
 // byte-order mark or its non-ASCII tag values are all UTF-8, else
-// Windows-1252 or Windows-1251 as the values' words vote (textcode.h). A file that is not a regular file is refused. False with
-// `message` set to "PATH: reason" or "PATH:LINE: reason" on failure; the
-// table is then unchanged.
+// Windows-1252 or Windows-1251 as the values' words vote (textcode.h). A file that is not a regular
+// file is refused. False with `message` set to "PATH: reason" or "PATH:LINE: reason" on failure;
+// the table is then unchanged.
 bool read_games_file(const std::string& path, const gamefile_options& options, gametable& table,
                      gamefile& file, std::string& message);
 

@@ -373,14 +373,7 @@ bool open_pgn_input(const std::string& path, const std::string& keep_folder,
       clear_games(loaded);
       return false;
     }
-    finish_loading(
-        loaded,
-        options.encoding == text_encoding::automatic ? detected_encoding(info) : options.encoding,
-        info.newline);
-    int32_t current = table.current;
-    clear_games(table);
-    table = std::move(loaded);
-    table.current = current;
+    adopt_loaded_games(table, loaded, info, options);
   }
   closing.done = true;
   close_pgn_input(input);
