@@ -4,9 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 #include <sstream>
+#include <string_view>
 
 #include "fuzz_support.h"
 #include "pgn/gamefile.h"
@@ -14,9 +14,17 @@
 
 namespace {
 
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
+// Whether the file at `path` holds exactly `bytes`. Read in blocks into a
+// buffer kept between inputs: a character at a time through a stream costs
+// more than the whole round trip under the sanitizers.
+bool file_holds(const std::filesystem::path& path, std::string_view bytes) {
+  static std::string buffer;
+  std::FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) return false;
+  buffer.resize(bytes.size() + 1);  // one byte more shows a longer file
+  const size_t got = std::fread(buffer.data(), 1, buffer.size(), f);
+  std::fclose(f);
+  return std::string_view(buffer.data(), got) == bytes;
 }
 
 }  // namespace
@@ -38,7 +46,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   save.flush = false;
 
   FUZZ_CHECK(write_games_file(table, file, out.string(), message, save));
-  FUZZ_CHECK(file_bytes(out) == std::string(reinterpret_cast<const char*>(data), size));
+  FUZZ_CHECK(file_holds(out, std::string_view(reinterpret_cast<const char*>(data), size)));
+  if (games == 0) {  // no game to set a tag in: the round trip above was the whole test
+    clear_games(table);
+    return 0;
+  }
 
   for (int32_t row = 0; row < games; ++row) FUZZ_CHECK(set_tag(table, row, "WhiteFIDE", "4711"));
   FUZZ_CHECK(write_games_file(table, file, out.string(), message, save));
