@@ -20,3 +20,17 @@ need_pgn_extract() {
     exit 1
   fi
 }
+
+# batch_database WORK PLAYERS GAMES NAMES: the batch benchmark's database in
+# WORK: home/ (players.dat of a generated PLAYERS-player list, seed 2026) and
+# in.pgn (GAMES generated games whose players are about NAMES spellings of
+# the list's players). The list (list.txt) and the games before their names
+# were given (raw.pgn) stay for the caller, which removes them.
+batch_database() {
+  local work=$1 players=$2 games=$3 names=$4
+  echo "== generating: $players players, $games games, $names names"
+  "$bin/genlist" --players "$players" --seed 2026 "$work/list.txt" >/dev/null
+  "$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
+  "$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
+  "$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/in.pgn" --names "$names"
+}

@@ -26,11 +26,7 @@ cmake --build "$build" -j2 --target borvin-host player_info fidelist genlist gen
 work=$(mktemp -d "${TMPDIR:-/tmp}/batchbench.XXXXXX")
 [ "${PI_BENCH_KEEP:-}" = 1 ] && echo "keeping $work" || trap 'rm -rf "$work"' EXIT
 in="$work/in.pgn"
-echo "== generating: $players players, $games games, $names names"
-"$bin/genlist" --players "$players" --seed 2026 "$work/list.txt" >/dev/null
-"$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
-"$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
-"$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
+batch_database "$work" "$players" "$games" "$names"
 steps=(cat pgn-extract tag-all)
 if [ "${PI_BENCH_CYRILLIC:-}" = 1 ]; then
   "$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$work/cyrillic.pgn" --names "$names" --cyrillic
