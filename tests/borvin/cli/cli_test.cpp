@@ -1436,21 +1436,25 @@ TEST_F(Cli, NamesAsPeopleWriteThemFindThePlayerTheFideSpellingFinds) {
     std::string pgn;
     std::vector<std::string> ids;  // WhiteFIDE of each game, "" for none
   } cases[] = {
-      {"FIDE's spellings", game("Dubov, Daniil") + game("Huebner, Robert"), {"24126055", "4600029"}},
-      {"UTF-8", game("Дубов, Даниил") + game("Hübner, Robert") + game("Čmilytė, Viktorija") +
-                    game("Yılmaz, Mustafa") + game("Карякин, Сергей") + game("Иванов, Александр"),
+      {"FIDE's spellings",
+       game("Dubov, Daniil") + game("Huebner, Robert"),
+       {"24126055", "4600029"}},
+      {"UTF-8",
+       game("Дубов, Даниил") + game("Hübner, Robert") + game("Čmilytė, Viktorija") +
+           game("Yılmaz, Mustafa") + game("Карякин, Сергей") + game("Иванов, Александр"),
        {"24126055", "4600029", "12500200", "6303382", "14109603", ""}},
       {"Windows-1251",
        game("\xC4\xF3\xE1\xEE\xE2, \xC4\xE0\xED\xE8\xE8\xEB") +
            game("\xCA\xE0\xF0\xFF\xEA\xE8\xED, \xD1\xE5\xF0\xE3\xE5\xE9"),
        {"24126055", "14109603"}},
-      {"Windows-1252", game("H\xFC" "bner, Robert") + game("Huber, Robert"),
+      {"Windows-1252",
+       game("H\xFC\x62ner, Robert") + game("Huber, Robert"),  // \x62: b
        {"4600029", "4100003"}},
   };
   for (const auto& c : cases) {
     fs::path in = write("in.pgn", c.pgn), out = dir_ / "out.pgn", review = dir_ / "review.tsv";
-    run_result r = run("tag-all " + q(in) + " -o " + q(out) + " --ambiguous skip --review " +
-                       q(review));
+    run_result r =
+        run("tag-all " + q(in) + " -o " + q(out) + " --ambiguous skip --review " + q(review));
     ASSERT_EQ(r.code, 0) << c.what << r.err;
     const std::string tagged = slurp(out);
     for (size_t g = 0; g < c.ids.size(); ++g)
