@@ -191,6 +191,9 @@ LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 }
 
 void paint_plugin_frame(HWND wnd, HDC dc) {
+  // The frame only draws, and leaves the device context as it found it:
+  // while the drawing is not kept, there is nothing to do.
+  if (winapi_drawing_record_paused()) return;
   RECT client{};
   GetClientRect(wnd, &client);
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));

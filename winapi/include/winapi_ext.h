@@ -140,6 +140,10 @@ struct winapi_drawn {
 // reads nothing from that drawing. Default: not paused.
 WINAPI_EXPORT void winapi_pause_drawing_record(bool paused);
 
+// Whether drawing is paused (winapi_pause_drawing_record): a painter that
+// only draws may leave its drawing out then, since none of it is kept.
+WINAPI_EXPORT bool winapi_drawing_record_paused();
+
 // The drawing record of `wnd` (empty for an unknown window).
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd);
 

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 using namespace winapi;
@@ -44,8 +45,8 @@ struct device_context {
   POINT position = {0, 0};
 };
 
-std::map<uintptr_t, gdi_object> objects;
-std::map<uintptr_t, device_context> dcs;
+std::unordered_map<uintptr_t, gdi_object> objects;
+std::unordered_map<uintptr_t, device_context> dcs;
 std::map<int, HGDIOBJ> stock_objects;
 
 LOGFONTA make_logfont(LONG height, LONG weight, const char* face) {
@@ -169,6 +170,37 @@ SIZE text_size(const LOGFONTA& font, const WCHAR* text, int count) {
   LONG cx = counts[0] * widths[0] + counts[1] * widths[1] + counts[2] * widths[2];
   if (font.lfWeight >= 600) cx += count;
   return SIZE{cx, cell_height(font)};
+}
+
+// Texts measured lately, each by where its caller holds it: a painter
+// measures the same texts at every paint. An entry is taken only when its
+// characters and the font's measures are the same as asked.
+struct measured_text {
+  bool used = false;
+  const WCHAR* at = nullptr;
+  std::u16string text;
+  LONG height = 0, width = 0, weight = 0;
+  SIZE size{};
+};
+std::array<measured_text, 64> measured_texts;  // by the key's top 6 bits
+
+SIZE measure_text(const LOGFONTA& font, const WCHAR* text, int count) {
+  const size_t n = static_cast<size_t>(count);
+  const uint64_t key = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) + n) *
+                       0x9E3779B97F4A7C15ull;  // the high bits mix every bit of the key
+  measured_text& m = measured_texts[key >> 58];
+  if (m.used && m.at == text && m.text.size() == n && m.height == font.lfHeight &&
+      m.width == font.lfWidth && m.weight == font.lfWeight &&
+      std::memcmp(m.text.data(), text, n * sizeof(WCHAR)) == 0)
+    return m.size;
+  m.used = true;
+  m.at = text;
+  m.text.assign(text, n);
+  m.height = font.lfHeight;
+  m.width = font.lfWidth;
+  m.weight = font.lfWeight;
+  m.size = text_size(font, text, count);
+  return m.size;
 }
 
 HGDIOBJ& dc_slot(device_context& dc, object_kind kind) {
@@ -330,7 +362,7 @@ WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count,
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *size = text_size(dc_font(*d), text, count);
+  *size = measure_text(dc_font(*d), text, count);
   return TRUE;
 }
 

@@ -190,6 +190,10 @@ WINAPI_EXPORT void winapi_pause_drawing_record(bool paused) {
   drawing_record_paused = paused;
 }
 
+WINAPI_EXPORT bool winapi_drawing_record_paused() {
+  return drawing_record_paused;
+}
+
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd) {
   auto it = states.find(reinterpret_cast<uintptr_t>(wnd));
   if (it == states.end() || !window_exists(wnd)) return {};
