@@ -147,6 +147,10 @@ WINAPI_EXPORT bool winapi_drawing_record_paused();
 // The drawing record of `wnd` (empty for an unknown window).
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd);
 
+// The same record, without a copy: valid until the next drawing, paint or
+// window change.
+WINAPI_EXPORT const std::vector<winapi_drawn>& winapi_window_drawing_view(HWND wnd);
+
 // Whether `wnd` is waiting for a WM_PAINT (it was invalidated and has not been
 // painted since).
 WINAPI_EXPORT bool winapi_needs_paint(HWND wnd);

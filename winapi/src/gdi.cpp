@@ -65,12 +65,12 @@ struct found_object {
   uintptr_t handle = 0;
   gdi_object* object = nullptr;
 };
-std::array<found_object, 8> found_objects;  // by the handle's value / 4, modulo 8
+std::array<found_object, 64> found_objects;  // by the handle's value / 4, modulo 64
 uintptr_t found_dc_handle = 0;
 device_context* found_dc = nullptr;
 
 found_object& found_slot(uintptr_t handle) {
-  return found_objects[(handle >> 2) & 7];
+  return found_objects[(handle >> 2) & 63];
 }
 
 HGDIOBJ add_object(const gdi_object& object) {
