@@ -327,7 +327,11 @@ window_view read_window(HWND wnd) {
     auto first = texts.begin() + static_cast<std::ptrdiff_t>(bands[i]);
     auto last = i + 1 < bands.size() ? texts.begin() + static_cast<std::ptrdiff_t>(bands[i + 1])
                                      : texts.end();
-    std::stable_sort(first, last, [](auto* a, auto* b) { return a->box.left < b->box.left; });
+    // Left to right, equal ones in drawing order: a band holds a text or
+    // two, which an insertion sort puts in order without a buffer.
+    for (auto t = first + 1; t < last; ++t)
+      for (auto u = t; u != first && (*u)->box.left < (*(u - 1))->box.left; --u)
+        std::iter_swap(u, u - 1);
     window_row& row = view.rows[i];
     row.texts.reserve(static_cast<size_t>(last - first));
     row.text_left.reserve(static_cast<size_t>(last - first));
