@@ -124,29 +124,41 @@ bool write_all(int fd, std::string_view data) {
   return true;
 }
 
+// Appends `text` to `out` escaped as escape_field does: the runs between the
+// characters to escape in one piece.
+void append_escaped(std::string& out, std::string_view text) {
+  size_t from = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char* escaped;
+    switch (text[i]) {
+      case '\t':
+        escaped = "\\t";
+        break;
+      case '\n':
+        escaped = "\\n";
+        break;
+      case '\r':
+        escaped = "\\r";
+        break;
+      case '\\':
+        escaped = "\\\\";
+        break;
+      default:
+        continue;
+    }
+    out.append(text.substr(from, i - from));
+    out += escaped;
+    from = i + 1;
+  }
+  out.append(text.substr(from));
+}
+
 }  // namespace
 
 std::string escape_field(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    switch (c) {
-      case '\t':
-        out += "\\t";
-        break;
-      case '\n':
-        out += "\\n";
-        break;
-      case '\r':
-        out += "\\r";
-        break;
-      case '\\':
-        out += "\\\\";
-        break;
-      default:
-        out += c;
-    }
-  }
+  append_escaped(out, text);
   return out;
 }
 
@@ -335,12 +347,18 @@ bool write_review_file(const std::string& path, const std::vector<review_row>& r
   out += '\n';
   bool ok = true;
   for (const review_row& row : rows) {
-    out += escape_field(row.name) + '\t' + escape_field(row.sides) + '\t' + row.result + '\t' +
-           escape_field(row.answer);
+    append_escaped(out, row.name);
+    out += '\t';
+    append_escaped(out, row.sides);
+    out += '\t';
+    out += row.result;
+    out += '\t';
+    append_escaped(out, row.answer);
     for (const review_candidate& c : row.candidates) {
       out += '\t';
       if (c.fide_id > 0) out += std::to_string(c.fide_id);
-      out += '\t' + escape_field(c.text);
+      out += '\t';
+      append_escaped(out, c.text);
     }
     out += '\n';
     if (out.size() >= (1u << 16)) {

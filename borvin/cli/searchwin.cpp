@@ -63,8 +63,9 @@ int32_t candidate_identifier(HWND wnd, const window_view& view, int row) {
   // the window's record stays what it showed.
   set_shell_requests_quiet(true);
   winapi_pause_drawing_record(true);
+  // The release over the hovered link opens its page; a press over the link
+  // column selects no row and chooses nothing, so none is sent.
   SendMessageW(wnd, WM_MOUSEMOVE, 0, at);
-  SendMessageW(wnd, WM_LBUTTONDOWN, 1, at);  // 1: the left button is down
   SendMessageW(wnd, WM_LBUTTONUP, 0, at);
   winapi_pause_drawing_record(false);
   set_shell_requests_quiet(false);

@@ -90,6 +90,7 @@ struct batch_state {
   long long by_file = 0, by_person = 0, by_policy = 0;  // search windows answered
   std::vector<const file_answer*> not_found;            // identifiers in no row
   std::string log_error;                                // a failed append, reported once
+  bool drawing_paused = false;  // a search window answered from the file is closing
 };
 batch_state batch;
 
@@ -107,6 +108,17 @@ void on_tag(INT row, const char* tag) {
 }
 
 // ---- following the names -------------------------------------------------------
+
+// While the keys of an answer from the file go to its search window (those
+// that move the selection, then the one that ends it), what the window draws
+// is not kept: it is never read, and nothing else paints before the window
+// ends (posted keys come before any painting). Kept again as soon as the
+// window ends, or anything else is looked at.
+void keep_drawing(bool keep) {
+  if (batch.drawing_paused != keep) return;
+  batch.drawing_paused = !keep;
+  winapi_pause_drawing_record(!keep);
+}
 
 BOOL CALLBACK find_progress_bar(HWND child, LPARAM lparam) {
   if (!is_class(child, PROGRESS_CLASSW)) return TRUE;
@@ -214,6 +226,7 @@ void settle_window(int32_t result) {
 // First look at a search window: which name it is for, its rows, and who
 // answers it.
 void look_at_window(HWND wnd) {
+  keep_drawing(true);
   settle_names(nullptr);
   batch_window& w = batch.window;
   int32_t name = static_cast<int32_t>(names_looked_at());
@@ -266,6 +279,7 @@ void show_progress(HWND wnd) {
 // show the counts after the last name (the batch does not repaint after
 // it), and read.
 void on_window_end(HWND wnd) {
+  keep_drawing(true);
   if (batch.tracking && wnd == batch.window.wnd) {
     settle_window(*static_cast<int32_t*>(host_object_address(OBJ_RESULT_CELL)));
     batch.window.wnd = nullptr;
@@ -312,6 +326,7 @@ bool answer_search_window(HWND wnd) {
       batch.window.not_found = true;
       batch.not_found.push_back(batch.window.answer);
     }
+    keep_drawing(false);
     return true;
   }
   switch (batch.policy) {
@@ -358,6 +373,7 @@ bool answer_search(HWND wnd) {
 // its next tick (or takes Ctrl-C as "Прекратить"); a search window gets its
 // answer.
 bool batch_idle() {
+  keep_drawing(true);
   HWND top = top_plugin_window();
   if (!top) return false;
   if (top != batch.progress_wnd) {
@@ -506,6 +522,7 @@ int run_batch(const tag_all_request& request, answer_book* book, answer_log* log
   winapi_set_idle_handler(batch_idle);
   std::string message;
   bool chosen = choose_menu_item(player_submenu(), position, message);
+  keep_drawing(true);
   winapi_set_idle_handler(nullptr);
   set_window_end_hook(nullptr);
   set_tag_observer(nullptr);

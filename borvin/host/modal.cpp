@@ -22,16 +22,18 @@ namespace {
 
 // What a window drew: borvin-host.exe keeps its own record of the plug-in's
 // drawing, winapi keeps one of every window's.
+// `kept` holds the drawing where the record must be copied.
 #ifdef _WIN32
 using drawn = drawn_item;
-std::vector<drawn> drawing_of(HWND wnd) {
-  return window_drawing(wnd);
+const std::vector<drawn>& drawing_of(HWND wnd, std::vector<drawn>& kept) {
+  kept = window_drawing(wnd);
+  return kept;
 }
 #else
 using drawn = winapi_drawn;
 using drawn_kind = winapi_drawn_kind;
-std::vector<drawn> drawing_of(HWND wnd) {
-  return winapi_window_drawing(wnd);
+const std::vector<drawn>& drawing_of(HWND wnd, std::vector<drawn>& /*kept*/) {
+  return winapi_window_drawing_view(wnd);
 }
 #endif
 
@@ -191,6 +193,9 @@ LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 }
 
 void paint_plugin_frame(HWND wnd, HDC dc) {
+  // The frame only draws, and leaves the device context as it found it:
+  // while the drawing is not kept, there is nothing to do.
+  if (winapi_drawing_record_paused()) return;
   RECT client{};
   GetClientRect(wnd, &client);
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -296,34 +301,45 @@ window_view read_window(HWND wnd) {
   window_view view;
   if (!wnd || !IsWindow(wnd)) return view;
   view.caption = window_caption(wnd);
-  std::vector<drawn> drawing = drawing_of(wnd);
+  std::vector<drawn> kept;
+  const std::vector<drawn>& drawing = drawing_of(wnd, kept);
   std::vector<const drawn*> texts;
+  const LONG top = value(20);
   for (const drawn& d : drawing)
-    if (d.kind == drawn_kind::text && d.box.top >= value(20)) texts.push_back(&d);
+    if (d.kind == drawn_kind::text && d.box.top >= top) texts.push_back(&d);
   std::stable_sort(texts.begin(), texts.end(),
                    [](auto* a, auto* b) { return a->box.top < b->box.top; });
   // A text whose box overlaps the current row's band vertically joins it.
-  std::vector<std::vector<const drawn*>> bands;
-  for (const drawn* t : texts) {
+  // Each band is a run of `texts`: its first text's index.
+  std::vector<size_t> bands;
+  for (size_t k = 0; k < texts.size(); ++k) {
+    const drawn* t = texts[k];
     if (bands.empty() || t->box.top >= view.rows.back().box.bottom) {
-      bands.emplace_back();
+      bands.push_back(k);
       view.rows.push_back(window_row{{}, {}, false, t->box});
     }
-    bands.back().push_back(t);
     RECT& box = view.rows.back().box;
     box = RECT{std::min(box.left, t->box.left), box.top, std::max(box.right, t->box.right),
                std::max(box.bottom, t->box.bottom)};
   }
   COLORREF highlight = *static_cast<const COLORREF*>(appearance_value(18));
   for (size_t i = 0; i < bands.size(); ++i) {
-    std::stable_sort(bands[i].begin(), bands[i].end(),
-                     [](auto* a, auto* b) { return a->box.left < b->box.left; });
+    auto first = texts.begin() + static_cast<std::ptrdiff_t>(bands[i]);
+    auto last = i + 1 < bands.size() ? texts.begin() + static_cast<std::ptrdiff_t>(bands[i + 1])
+                                     : texts.end();
+    // Left to right, equal ones in drawing order: a band holds a text or
+    // two, which an insertion sort puts in order without a buffer.
+    for (auto t = first + 1; t < last; ++t)
+      for (auto u = t; u != first && (*u)->box.left < (*(u - 1))->box.left; --u)
+        std::iter_swap(u, u - 1);
     window_row& row = view.rows[i];
-    for (const drawn* t : bands[i]) {
-      row.texts.push_back(t->text);
-      row.text_left.push_back(t->box.left);
+    row.texts.reserve(static_cast<size_t>(last - first));
+    row.text_left.reserve(static_cast<size_t>(last - first));
+    for (auto t = first; t != last; ++t) {
+      row.texts.push_back((*t)->text);
+      row.text_left.push_back((*t)->box.left);
     }
-    const RECT& main = bands[i].front()->box;
+    const RECT& main = (*first)->box;
     for (const drawn& d : drawing)
       if (d.kind == drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
           d.box.bottom >= main.bottom && d.box.left < main.right && d.box.right > main.left)

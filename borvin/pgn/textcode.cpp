@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -185,6 +186,9 @@ std::string file_text_to_utf8(std::string_view bytes, text_encoding encoding) {
 
 std::string utf16_to_utf8(wstr_view text) {
   if (text.empty()) return {};
+  // ASCII, as most names are, is the same characters in UTF-8.
+  if (std::all_of(text.begin(), text.end(), [](WCHAR c) { return c < 0x80; }))
+    return std::string(text.begin(), text.end());
   int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0,
                               nullptr, nullptr);
   std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');

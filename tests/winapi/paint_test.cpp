@@ -131,6 +131,26 @@ TEST_F(Paint, TextExtentFollowsTheFontHeightAndTheCharacters) {
   }
   SIZE size;
   EXPECT_FALSE(GetTextExtentPoint32W(dc, u"x", -1, &size));
+  // Measured again where it lies, a text changed in place or in another
+  // font is measured anew.
+  std::u16string buffer = u"ii";
+  LOGFONTA lf = font(-13, FW_NORMAL);
+  HFONT normal = CreateFontIndirectA(&lf);
+  lf.lfWeight = FW_BOLD;
+  HFONT bold = CreateFontIndirectA(&lf);
+  HGDIOBJ old = SelectObject(dc, normal);
+  SIZE narrow{}, wide{}, wide_bold{};
+  GetTextExtentPoint32W(dc, buffer.data(), 2, &narrow);
+  buffer = u"MM";
+  GetTextExtentPoint32W(dc, buffer.data(), 2, &wide);
+  SelectObject(dc, bold);
+  GetTextExtentPoint32W(dc, buffer.data(), 2, &wide_bold);
+  EXPECT_EQ(6, narrow.cx);
+  EXPECT_EQ(18, wide.cx);
+  EXPECT_EQ(20, wide_bold.cx);
+  SelectObject(dc, old);
+  DeleteObject(normal);
+  DeleteObject(bold);
   ReleaseDC(wnd_, dc);
 }
 
@@ -347,15 +367,19 @@ TEST_F(Paint, APausedRecordKeepsWhatWasDrawnBefore) {
   std::vector<winapi_drawn> before = drawing();
   ASSERT_EQ(1u, before.size());
   winapi_pause_drawing_record(true);
+  EXPECT_TRUE(winapi_drawing_record_paused());
   RECT all = {0, 0, 200, 120};
   FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
   TextOutW(dc, 10, 40, u"dropped", 7);
   MoveToEx(dc, 0, 0, nullptr);
   LineTo(dc, 50, 0);
   winapi_pause_drawing_record(false);
+  EXPECT_FALSE(winapi_drawing_record_paused());
   std::vector<winapi_drawn> after = drawing();
   ASSERT_EQ(1u, after.size());
   EXPECT_EQ(u"kept", after[0].text);
+  ASSERT_EQ(1u, winapi_window_drawing_view(wnd_).size());  // the same record, not copied
+  EXPECT_EQ(u"kept", winapi_window_drawing_view(wnd_)[0].text);
   POINT at{};
   MoveToEx(dc, 0, 0, &at);
   EXPECT_EQ(50, at.x);

@@ -140,8 +140,16 @@ struct winapi_drawn {
 // reads nothing from that drawing. Default: not paused.
 WINAPI_EXPORT void winapi_pause_drawing_record(bool paused);
 
+// Whether drawing is paused (winapi_pause_drawing_record): a painter that
+// only draws may leave its drawing out then, since none of it is kept.
+WINAPI_EXPORT bool winapi_drawing_record_paused();
+
 // The drawing record of `wnd` (empty for an unknown window).
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd);
+
+// The same record, without a copy: valid until the next drawing, paint or
+// window change.
+WINAPI_EXPORT const std::vector<winapi_drawn>& winapi_window_drawing_view(HWND wnd);
 
 // Whether `wnd` is waiting for a WM_PAINT (it was invalidated and has not been
 // painted since).

@@ -129,36 +129,41 @@ std::u16string decode_utf8(const unsigned char* s, size_t n, bool* invalid, bool
 // Encodes UTF-16 as UTF-8; a lone surrogate becomes U+FFFD, or with
 // `escape` an escaped byte (see decode_utf8) the byte it stands for.
 std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid, bool escape = false) {
-  std::string out;
-  out.reserve(n);
+  // Written through a pointer into room for the longest result (three bytes
+  // a unit; a surrogate pair takes four for two), then cut to size.
+  std::string out(3 * n, '\0');
+  char* o = out.data();
   for (size_t i = 0; i < n; ++i) {
     uint32_t cp = s[i];
+    if (cp < 0x80) {
+      *o++ = static_cast<char>(cp);
+      continue;
+    }
     if (is_high_surrogate(cp) && i + 1 < n && is_low_surrogate(s[i + 1])) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00);
       ++i;
     } else if (escape && is_escaped_byte(cp)) {
-      out.push_back(static_cast<char>(cp - 0xDC00));
+      *o++ = static_cast<char>(cp - 0xDC00);
       continue;
     } else if (is_high_surrogate(cp) || is_low_surrogate(cp)) {
       cp = replacement;
       *invalid = true;
     }
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    if (cp < 0x800) {
+      *o++ = static_cast<char>(0xC0 | (cp >> 6));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else if (cp < 0x10000) {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xE0 | (cp >> 12));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     } else {
-      out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+      *o++ = static_cast<char>(0xF0 | (cp >> 18));
+      *o++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+      *o++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+      *o++ = static_cast<char>(0x80 | (cp & 0x3F));
     }
   }
+  out.resize(static_cast<size_t>(o - out.data()));
   return out;
 }
 
@@ -167,18 +172,19 @@ std::string encode_utf8(const WCHAR* s, size_t n, bool* invalid, bool escape = f
 // default_byte.
 std::string encode_single_byte(UINT code_page, const WCHAR* s, size_t n, char default_byte,
                                bool* used_default) {
-  std::string out;
-  out.reserve(n);
+  std::string out(n, '\0');
+  size_t o = 0;
   for (size_t i = 0; i < n; ++i) {
     unsigned char b;
     if (code_page == 1252 ? unit_to_cp1252(s[i], &b) : unit_to_cp1251(s[i], &b)) {
-      out.push_back(static_cast<char>(b));
+      out[o++] = static_cast<char>(b);
       continue;
     }
     if (is_high_surrogate(s[i]) && i + 1 < n && is_low_surrogate(s[i + 1])) ++i;
-    out.push_back(default_byte);
+    out[o++] = default_byte;
     *used_default = true;
   }
+  out.resize(o);
   return out;
 }
 
@@ -215,9 +221,9 @@ bool unit_to_cp1251(WCHAR unit, unsigned char* byte) {
 }
 
 std::u16string cp1251_to_utf16(const std::string& text) {
-  std::u16string out;
-  out.reserve(text.size());
-  for (char c : text) out.push_back(cp1251_to_unit(static_cast<unsigned char>(c)));
+  std::u16string out(text.size(), u'\0');
+  for (size_t i = 0; i < text.size(); ++i)
+    out[i] = cp1251_to_unit(static_cast<unsigned char>(text[i]));
   return out;
 }
 
@@ -268,9 +274,11 @@ WINAPI_EXPORT int WINAPI MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH 
       return 0;
     }
   } else {
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i)
-      out.push_back(code_page == 1252 ? cp1252_to_unit(bytes[i]) : cp1251_to_unit(bytes[i]));
+    out.resize(n);
+    if (code_page == 1252)
+      for (size_t i = 0; i < n; ++i) out[i] = cp1252_to_unit(bytes[i]);
+    else
+      for (size_t i = 0; i < n; ++i) out[i] = cp1251_to_unit(bytes[i]);
   }
   if (wide_len == 0) return static_cast<int>(out.size());
   if (out.size() > static_cast<size_t>(wide_len)) {

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 
 using namespace winapi;
@@ -44,8 +45,8 @@ struct device_context {
   POINT position = {0, 0};
 };
 
-std::map<uintptr_t, gdi_object> objects;
-std::map<uintptr_t, device_context> dcs;
+std::unordered_map<uintptr_t, gdi_object> objects;
+std::unordered_map<uintptr_t, device_context> dcs;
 std::map<int, HGDIOBJ> stock_objects;
 
 LOGFONTA make_logfont(LONG height, LONG weight, const char* face) {
@@ -57,23 +58,54 @@ LOGFONTA make_logfont(LONG height, LONG weight, const char* face) {
   return font;
 }
 
+// The objects and device contexts found last, by handle: a painter uses the
+// same few over and over. An entry goes when its object or context does
+// (handles are never used again, and the maps' elements do not move).
+struct found_object {
+  uintptr_t handle = 0;
+  gdi_object* object = nullptr;
+};
+std::array<found_object, 64> found_objects;  // by the handle's value / 4, modulo 64
+uintptr_t found_dc_handle = 0;
+device_context* found_dc = nullptr;
+
+found_object& found_slot(uintptr_t handle) {
+  return found_objects[(handle >> 2) & 63];
+}
+
 HGDIOBJ add_object(const gdi_object& object) {
   auto handle = reinterpret_cast<HGDIOBJ>(new_handle_value());
   objects[reinterpret_cast<uintptr_t>(handle)] = object;
   return handle;
 }
 
+void erase_object(HGDIOBJ handle) {
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  found_object& slot = found_slot(value);
+  if (slot.handle == value) slot = found_object{};
+  objects.erase(value);
+}
+
 gdi_object* find_object(HGDIOBJ handle) {
-  auto it = objects.find(reinterpret_cast<uintptr_t>(handle));
-  return it == objects.end() ? nullptr : &it->second;
+  const auto value = reinterpret_cast<uintptr_t>(handle);
+  found_object& slot = found_slot(value);
+  if (slot.object != nullptr && slot.handle == value) return slot.object;
+  auto it = objects.find(value);
+  if (it == objects.end()) return nullptr;
+  slot = found_object{value, &it->second};
+  return &it->second;
 }
 
 device_context* find_dc(HDC dc) {
-  auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
+  const auto value = reinterpret_cast<uintptr_t>(dc);
+  if (found_dc != nullptr && found_dc_handle == value) return found_dc;
+  auto it = dcs.find(value);
   if (it == dcs.end()) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
+  found_dc_handle = value;
+  found_dc = &it->second;
   return &it->second;
 }
 
@@ -171,6 +203,37 @@ SIZE text_size(const LOGFONTA& font, const WCHAR* text, int count) {
   return SIZE{cx, cell_height(font)};
 }
 
+// Texts measured lately, each by where its caller holds it: a painter
+// measures the same texts at every paint. An entry is taken only when its
+// characters and the font's measures are the same as asked.
+struct measured_text {
+  bool used = false;
+  const WCHAR* at = nullptr;
+  std::u16string text;
+  LONG height = 0, width = 0, weight = 0;
+  SIZE size{};
+};
+std::array<measured_text, 256> measured_texts;  // by the key's top 8 bits
+
+SIZE measure_text(const LOGFONTA& font, const WCHAR* text, int count) {
+  const size_t n = static_cast<size_t>(count);
+  const uint64_t key = (static_cast<uint64_t>(reinterpret_cast<uintptr_t>(text)) + n) *
+                       0x9E3779B97F4A7C15ull;  // the high bits mix every bit of the key
+  measured_text& m = measured_texts[key >> 56];
+  if (m.used && m.at == text && m.text.size() == n && m.height == font.lfHeight &&
+      m.width == font.lfWidth && m.weight == font.lfWeight &&
+      std::memcmp(m.text.data(), text, n * sizeof(WCHAR)) == 0)
+    return m.size;
+  m.used = true;
+  m.at = text;
+  m.text.assign(text, n);
+  m.height = font.lfHeight;
+  m.width = font.lfWidth;
+  m.weight = font.lfWeight;
+  m.size = text_size(font, text, count);
+  return m.size;
+}
+
 HGDIOBJ& dc_slot(device_context& dc, object_kind kind) {
   switch (kind) {
     case object_kind::font:
@@ -213,7 +276,7 @@ void set_region_owned(HRGN region, bool owned) {
   if (owned)
     o->owned = true;
   else
-    objects.erase(reinterpret_cast<uintptr_t>(region));
+    erase_object(region);
 }
 
 bool region_shape(HRGN region, RECT* box, SIZE* corner) {
@@ -227,6 +290,7 @@ bool region_shape(HRGN region, RECT* box, SIZE* corner) {
 bool close_dc(HWND wnd, HDC dc, bool from_paint) {
   auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
   if (it == dcs.end() || it->second.wnd != wnd || it->second.from_paint != from_paint) return false;
+  if (found_dc == &it->second) found_dc = nullptr;
   dcs.erase(it);
   return true;
 }
@@ -307,7 +371,7 @@ WINAPI_EXPORT BOOL WINAPI DeleteObject(HGDIOBJ object) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  objects.erase(reinterpret_cast<uintptr_t>(object));
+  erase_object(object);
   return TRUE;
 }
 
@@ -330,7 +394,7 @@ WINAPI_EXPORT BOOL WINAPI GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count,
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  *size = text_size(dc_font(*d), text, count);
+  *size = measure_text(dc_font(*d), text, count);
   return TRUE;
 }
 

@@ -190,9 +190,18 @@ WINAPI_EXPORT void winapi_pause_drawing_record(bool paused) {
   drawing_record_paused = paused;
 }
 
+WINAPI_EXPORT bool winapi_drawing_record_paused() {
+  return drawing_record_paused;
+}
+
 WINAPI_EXPORT std::vector<winapi_drawn> winapi_window_drawing(HWND wnd) {
+  return winapi_window_drawing_view(wnd);
+}
+
+WINAPI_EXPORT const std::vector<winapi_drawn>& winapi_window_drawing_view(HWND wnd) {
+  static const std::vector<winapi_drawn> nothing;
   auto it = states.find(reinterpret_cast<uintptr_t>(wnd));
-  if (it == states.end() || !window_exists(wnd)) return {};
+  if (it == states.end() || !window_exists(wnd)) return nothing;
   return it->second.record;
 }
 

@@ -9,6 +9,15 @@ using namespace winapi;
 namespace {
 winapi_shell_handler shell_handler;
 INT last_show_command = -1;
+
+// ANSI (Windows-1251) text in UTF-8; ASCII, as an address mostly is, is the
+// same bytes in both.
+std::string ansi_to_utf8(const char* text) {
+  std::string bytes(text);
+  for (char c : bytes)
+    if (static_cast<unsigned char>(c) >= 0x80) return utf16_to_utf8(cp1251_to_utf16(bytes));
+  return bytes;
+}
 }  // namespace
 
 extern "C" {
@@ -21,9 +30,9 @@ WINAPI_EXPORT HINSTANCE WINAPI ShellExecuteA(HWND wnd, LPCSTR operation, LPCSTR 
   if (file == nullptr) {
     result = SE_ERR_FNF;
   } else if (shell_handler) {
-    std::string op = operation != nullptr ? utf16_to_utf8(cp1251_to_utf16(operation)) : "open";
+    std::string op = operation != nullptr ? ansi_to_utf8(operation) : "open";
     try {
-      result = shell_handler(wnd, op, utf16_to_utf8(cp1251_to_utf16(file)));
+      result = shell_handler(wnd, op, ansi_to_utf8(file));
     } catch (...) {
       result = SE_ERR_ACCESSDENIED;  // nothing thrown reaches the caller
     }
