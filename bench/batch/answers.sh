@@ -33,11 +33,7 @@ else
 fi
 in="$work/in.pgn"
 if [ ! -s "$in" ] || [ ! -s "$work/home/plugins/players.dat" ]; then
-  echo "== generating: $players players, $games games, $names names"
-  "$bin/genlist" --players "$players" --seed 2026 "$work/list.txt" >/dev/null
-  "$bin/fidelist" --home "$work/home" import "$work/list.txt" >/dev/null
-  "$bench_bin/genpgn" "$work/raw.pgn" --games "$games"
-  "$bench_bin/batchpgn" "$work/raw.pgn" "$work/list.txt" "$in" --names "$names"
+  batch_database "$work" "$players" "$games" "$names"
   rm "$work/raw.pgn" "$work/list.txt"
 fi
 cat "$in" >/dev/null  # the file in the page cache for every run
