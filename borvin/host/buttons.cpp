@@ -59,7 +59,7 @@ void OnPaint(HWND wnd) {
   GetClientRect(wnd, &r);
   fill_solid(dc, r, f.frame);
   fill_solid(dc, RECT{r.left + 1, r.top + 1, r.right - 1, r.bottom - 1}, f.face);
-  draw_host_text(dc, 37, caption_of(wnd), f.text, r, true);
+  draw_host_text(dc, APV_TEXT_FONT, caption_of(wnd), f.text, r, true);
   EndPaint(wnd, &ps);
 }
 

@@ -126,8 +126,9 @@ BOOL CALLBACK collect_box(HWND child, LPARAM lparam) {
 
 void create_check_box(TCheckInf* box, INT x, INT y, HWND parent) {
   if (!box || !parent || !register_check_class()) return;
-  HWND wnd = CreateWindowExW(0, CHECK_CLASS, U16(""), WS_CHILD | WS_VISIBLE, x, y, value(33),
-                             value(32), parent, nullptr, nullptr, nullptr);
+  HWND wnd =
+      CreateWindowExW(0, CHECK_CLASS, U16(""), WS_CHILD | WS_VISIBLE, x, y, value(APV_CHECK_WIDTH),
+                      value(APV_CHECK_HEIGHT), parent, nullptr, nullptr, nullptr);
   if (!wnd) return;
   SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(box));
   InvalidateRect(wnd, nullptr, TRUE);

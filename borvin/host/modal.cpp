@@ -201,15 +201,17 @@ void paint_plugin_frame(HWND wnd, HDC dc) {
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
   FillRect(dc, &client, white);
   // The caption band fills the top inset but for a gap above the first row.
-  RECT band = {client.left, client.top, client.right, client.top + std::max(value(20) - 6, 0)};
+  RECT band = {client.left, client.top, client.right,
+               client.top + std::max(value(APV_TOP_INSET) - 6, 0)};
   HBRUSH band_brush = CreateSolidBrush(RGB(0xDC, 0xE4, 0xF0));
   FillRect(dc, &band, band_brush);
   DeleteObject(band_brush);
 
-  draw_host_text(dc, 39, window_caption(wnd), RGB(0, 0, 0),
-                 RECT{value(22), band.top, band.right, band.bottom}, false);
+  draw_host_text(dc, APV_CAPTION_FONT, window_caption(wnd), RGB(0, 0, 0),
+                 RECT{value(APV_LEFT_INSET), band.top, band.right, band.bottom}, false);
 
-  HPEN pen = CreatePen(PS_SOLID, 1, *static_cast<const COLORREF*>(appearance_value(49)));
+  HPEN pen =
+      CreatePen(PS_SOLID, 1, *static_cast<const COLORREF*>(appearance_value(APV_SEPARATOR_COLOUR)));
   HGDIOBJ old_pen = SelectObject(dc, pen);
   POINT old_pos;
   MoveToEx(dc, client.left, client.top, &old_pos);
@@ -304,7 +306,7 @@ window_view read_window(HWND wnd) {
   std::vector<drawn> kept;
   const std::vector<drawn>& drawing = drawing_of(wnd, kept);
   std::vector<const drawn*> texts;
-  const LONG top = value(20);
+  const LONG top = value(APV_TOP_INSET);
   for (const drawn& d : drawing)
     if (d.kind == drawn_kind::text && d.box.top >= top) texts.push_back(&d);
   std::stable_sort(texts.begin(), texts.end(),
@@ -322,7 +324,7 @@ window_view read_window(HWND wnd) {
     box = RECT{std::min(box.left, t->box.left), box.top, std::max(box.right, t->box.right),
                std::max(box.bottom, t->box.bottom)};
   }
-  COLORREF highlight = *static_cast<const COLORREF*>(appearance_value(18));
+  COLORREF highlight = *static_cast<const COLORREF*>(appearance_value(APV_HIGHLIGHT_BACK));
   for (size_t i = 0; i < bands.size(); ++i) {
     auto first = texts.begin() + static_cast<std::ptrdiff_t>(bands[i]);
     auto last = i + 1 < bands.size() ? texts.begin() + static_cast<std::ptrdiff_t>(bands[i + 1])
