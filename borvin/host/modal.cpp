@@ -23,17 +23,26 @@ namespace {
 // What a window drew: borvin-host.exe keeps its own record of the plug-in's
 // drawing, winapi keeps one of every window's.
 // `kept` holds the drawing where the record must be copied.
+// drawing_kept() is false while the record is paused (winapi's, when the
+// command line reads a window and nobody looks at what it draws meanwhile);
+// borvin-host.exe's own record is never paused.
 #ifdef _WIN32
 using drawn = drawn_item;
 const std::vector<drawn>& drawing_of(HWND wnd, std::vector<drawn>& kept) {
   kept = window_drawing(wnd);
   return kept;
 }
+bool drawing_kept() {
+  return true;
+}
 #else
 using drawn = winapi_drawn;
 using drawn_kind = winapi_drawn_kind;
 const std::vector<drawn>& drawing_of(HWND wnd, std::vector<drawn>& /*kept*/) {
   return winapi_window_drawing_view(wnd);
+}
+bool drawing_kept() {
+  return !winapi_drawing_record_paused();
 }
 #endif
 
@@ -195,7 +204,7 @@ LRESULT plugin_default_handling(HWND wnd, UINT msg, WPARAM wparam, LPARAM lparam
 void paint_plugin_frame(HWND wnd, HDC dc) {
   // The frame only draws, and leaves the device context as it found it:
   // while the drawing is not kept, there is nothing to do.
-  if (winapi_drawing_record_paused()) return;
+  if (!drawing_kept()) return;
   RECT client{};
   GetClientRect(wnd, &client);
   HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
