@@ -89,6 +89,9 @@ void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capa
 
 char* heap_string(host_heap& heap, std::string_view bytes) {
   if (bytes.empty()) return nullptr;
+  // Its count and the terminating zero must fit the 32-bit field, as in
+  // heap_array (which would see 0 where size + 1 wraps around).
+  if (bytes.size() >= static_cast<size_t>(INT32_MAX)) throw std::bad_alloc();
   auto* text = static_cast<char*>(heap_array(heap, bytes.size() + 1, 1));
   std::memcpy(text, bytes.data(), bytes.size());
   reinterpret_cast<int32_t*>(text)[-1] = static_cast<int32_t>(bytes.size());

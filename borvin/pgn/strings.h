@@ -28,7 +28,8 @@ struct host_heap {
 void* heap_array(host_heap& heap, size_t count, size_t element_size, size_t capacity = 0);
 
 // A host string from the heap: `bytes` with its count before the first
-// character and a terminating zero; null for empty text.
+// character and a terminating zero; null for empty text. Throws
+// std::bad_alloc when the count does not fit its 32-bit field.
 char* heap_string(host_heap& heap, std::string_view bytes);
 
 // The strings of a table being loaded: a game's tag names and values, each
