@@ -90,7 +90,7 @@ struct batch_state {
   long long by_file = 0, by_person = 0, by_policy = 0;  // search windows answered
   std::vector<const file_answer*> not_found;            // identifiers in no row
   std::string log_error;                                // a failed append, reported once
-  bool drawing_paused = false;  // a search window answered from the file is closing
+  bool drawing_kept = true;  // false while a search window answered from the file closes
 };
 batch_state batch;
 
@@ -115,8 +115,8 @@ void on_tag(INT row, const char* tag) {
 // ends (posted keys come before any painting). Kept again as soon as the
 // window ends, or anything else is looked at.
 void keep_drawing(bool keep) {
-  if (batch.drawing_paused != keep) return;
-  batch.drawing_paused = !keep;
+  if (batch.drawing_kept == keep) return;
+  batch.drawing_kept = keep;
   winapi_pause_drawing_record(!keep);
 }
 
