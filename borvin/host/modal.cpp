@@ -323,6 +323,7 @@ window_view read_window(HWND wnd) {
   // A text whose box overlaps the current row's band vertically joins it.
   // Each band is a run of `texts`: its first text's index.
   std::vector<size_t> bands;
+  view.rows.reserve(texts.size());
   for (size_t k = 0; k < texts.size(); ++k) {
     const drawn* t = texts[k];
     if (bands.empty() || t->box.top >= view.rows.back().box.bottom) {
@@ -333,7 +334,12 @@ window_view read_window(HWND wnd) {
     box = RECT{std::min(box.left, t->box.left), box.top, std::max(box.right, t->box.right),
                std::max(box.bottom, t->box.bottom)};
   }
+  // The fills in the highlight colour (a window has one or none), found in
+  // one pass rather than once a row.
   COLORREF highlight = *static_cast<const COLORREF*>(appearance_value(APV_HIGHLIGHT_BACK));
+  std::vector<RECT> highlights;
+  for (const drawn& d : drawing)
+    if (d.kind == drawn_kind::fill && d.colour == highlight) highlights.push_back(d.box);
   for (size_t i = 0; i < bands.size(); ++i) {
     auto first = texts.begin() + static_cast<std::ptrdiff_t>(bands[i]);
     auto last = i + 1 < bands.size() ? texts.begin() + static_cast<std::ptrdiff_t>(bands[i + 1])
@@ -351,9 +357,9 @@ window_view read_window(HWND wnd) {
       row.text_left.push_back((*t)->box.left);
     }
     const RECT& main = (*first)->box;
-    for (const drawn& d : drawing)
-      if (d.kind == drawn_kind::fill && d.colour == highlight && d.box.top <= main.top &&
-          d.box.bottom >= main.bottom && d.box.left < main.right && d.box.right > main.left)
+    for (const RECT& box : highlights)
+      if (box.top <= main.top && box.bottom >= main.bottom && box.left < main.right &&
+          box.right > main.left)
         row.highlighted = true;
     if (row.highlighted && view.highlighted < 0) view.highlighted = static_cast<int>(i);
   }

@@ -7,6 +7,7 @@
 #include "windows/plsearchwnd.h"
 
 #include <algorithm>
+#include <array>
 
 #include "host/hostapi.h"
 #include "public/siteinfo.h"
@@ -30,9 +31,11 @@ const COLORREF WHITE = RGB(255, 255, 255);
 const COLORREF BLACK = RGB(0, 0, 0);
 const COLORREF LINK_COLOUR = RGB(0, 0, 255);
 
-const WCHAR EXTENDED_TEXT[] = U16("Расширенный поиск...");
-const WCHAR SKIP_TEXT[] = U16("Пропустить");
-const WCHAR STOP_TEXT[] = U16("Остановить");
+// Texts drawn on every paint, with their lengths known once.
+constexpr wstr_view EXTENDED_TEXT = U16("Расширенный поиск...");
+constexpr wstr_view SKIP_TEXT = U16("Пропустить");
+constexpr wstr_view STOP_TEXT = U16("Остановить");
+constexpr wstr_view LINK_TEXT = SITE_DISPLAY_NAME;
 
 // Pointers to the host's values, fetched when the window is laid out.
 struct host_values {
@@ -80,13 +83,21 @@ int candidate_rows() {
   return static_cast<int>(search_list.size());
 }
 
-// The command rows' texts, in display order.
-std::vector<const WCHAR*> command_texts() {
-  std::vector<const WCHAR*> texts;
-  if (win.extended_row) texts.push_back(EXTENDED_TEXT);
-  texts.push_back(SKIP_TEXT);
-  if (win.stop_row) texts.push_back(STOP_TEXT);
-  return texts;
+// The command rows' texts, in display order (at most three; kept off the
+// heap, as every paint goes through them).
+struct command_rows {
+  std::array<wstr_view, 3> texts{};
+  size_t count = 0;
+  const wstr_view* begin() const { return texts.data(); }
+  const wstr_view* end() const { return texts.data() + count; }
+};
+
+command_rows command_texts() {
+  command_rows rows;
+  if (win.extended_row) rows.texts[rows.count++] = EXTENDED_TEXT;
+  rows.texts[rows.count++] = SKIP_TEXT;
+  if (win.stop_row) rows.texts[rows.count++] = STOP_TEXT;
+  return rows;
 }
 
 int last_row() {
@@ -151,14 +162,14 @@ void lay_out(HWND wnd) {
 
   text_font.reset(create_font(APV_TEXT_FONT));
   fonts.select(text_font);
-  win.link_width = 2 * MARGIN + measure_row(dc.get(), SITE_DISPLAY_NAME).cx;
+  win.link_width = 2 * MARGIN + measure_row(dc.get(), LINK_TEXT).cx;
   auto add_row = [&](wstr_view text) {
     SIZE size = measure_row(dc.get(), text);
     width = std::max(width, 2 * (*v.left + MARGIN) + static_cast<int>(size.cx) + win.link_width);
     height += (3 * size.cy) / 2 + 1;
   };
   for (const fidenam& row : search_list) add_row(row.text);
-  for (const WCHAR* text : command_texts()) add_row(text);
+  for (wstr_view text : command_texts()) add_row(text);
   height -= 1;  // the last row has no separator
 
   int x = *host_int_object(OBJ_SCREEN_X) - width / 2;
@@ -229,7 +240,7 @@ void paint(HWND wnd, HDC dc) {
     draw_row(i, text, size);
     SetTextColor(dc, LINK_COLOUR);
     if (i == win.hovered) fonts.select(link_font);
-    draw_text(dc, link_left + MARGIN, y + size.cy / 4, SITE_DISPLAY_NAME);
+    draw_text(dc, link_left + MARGIN, y + size.cy / 4, LINK_TEXT);
     fonts.select(text_font);
     SetTextColor(dc, BLACK);
     // Every candidate row is followed by a separator, a command row always
@@ -237,7 +248,7 @@ void paint(HWND wnd, HDC dc) {
     next_row(i, size);
   }
   int row = candidate_rows();
-  for (const WCHAR* text : command_texts()) {
+  for (wstr_view text : command_texts()) {
     SIZE size = measure_row(dc, text);
     if (draw_row(row, text, size)) SetTextColor(dc, BLACK);
     next_row(row, size);

@@ -45,8 +45,52 @@ struct device_context {
   POINT position = {0, 0};
 };
 
-std::unordered_map<uintptr_t, gdi_object> objects;
-std::unordered_map<uintptr_t, device_context> dcs;
+// A handle table whose erased entries keep their nodes for the next
+// insertions: a painter creates and deletes the same few objects and device
+// contexts on every paint, and taking each entry from the heap anew cost
+// about as much as the drawing calls themselves.
+template <class Value>
+class handle_table {
+ public:
+  using map = std::unordered_map<uintptr_t, Value>;
+
+  Value* find(uintptr_t handle) {
+    auto it = entries_.find(handle);
+    return it == entries_.end() ? nullptr : &it->second;
+  }
+  void insert(uintptr_t handle, const Value& value) {
+    if (spare_.empty()) {
+      entries_.emplace(handle, value);
+      return;
+    }
+    typename map::node_type node = std::move(spare_.back());
+    spare_.pop_back();
+    node.key() = handle;
+    node.mapped() = value;
+    entries_.insert(std::move(node));
+  }
+  void erase(uintptr_t handle) {
+    auto it = entries_.find(handle);
+    if (it != entries_.end()) erase(it);
+  }
+  void erase(typename map::iterator it) {
+    typename map::node_type node = entries_.extract(it);
+    if (spare_.size() < MAX_SPARE) spare_.push_back(std::move(node));
+  }
+  typename map::iterator lookup(uintptr_t handle) { return entries_.find(handle); }
+  typename map::iterator end() { return entries_.end(); }
+  typename map::const_iterator begin() const { return entries_.begin(); }
+  typename map::const_iterator end() const { return entries_.end(); }
+  size_t size() const { return entries_.size(); }
+
+ private:
+  static constexpr size_t MAX_SPARE = 64;
+  map entries_;
+  std::vector<typename map::node_type> spare_;
+};
+
+handle_table<gdi_object> objects;
+handle_table<device_context> dcs;
 std::map<int, HGDIOBJ> stock_objects;
 
 LOGFONTA make_logfont(LONG height, LONG weight, const char* face) {
@@ -75,7 +119,7 @@ found_object& found_slot(uintptr_t handle) {
 
 HGDIOBJ add_object(const gdi_object& object) {
   auto handle = reinterpret_cast<HGDIOBJ>(new_handle_value());
-  objects[reinterpret_cast<uintptr_t>(handle)] = object;
+  objects.insert(reinterpret_cast<uintptr_t>(handle), object);
   return handle;
 }
 
@@ -90,23 +134,23 @@ gdi_object* find_object(HGDIOBJ handle) {
   const auto value = reinterpret_cast<uintptr_t>(handle);
   found_object& slot = found_slot(value);
   if (slot.object != nullptr && slot.handle == value) return slot.object;
-  auto it = objects.find(value);
-  if (it == objects.end()) return nullptr;
-  slot = found_object{value, &it->second};
-  return &it->second;
+  gdi_object* object = objects.find(value);
+  if (object == nullptr) return nullptr;
+  slot = found_object{value, object};
+  return object;
 }
 
 device_context* find_dc(HDC dc) {
   const auto value = reinterpret_cast<uintptr_t>(dc);
   if (found_dc != nullptr && found_dc_handle == value) return found_dc;
-  auto it = dcs.find(value);
-  if (it == dcs.end()) {
+  device_context* dc_found = dcs.find(value);
+  if (dc_found == nullptr) {
     SetLastError(ERROR_INVALID_HANDLE);
     return nullptr;
   }
   found_dc_handle = value;
-  found_dc = &it->second;
-  return &it->second;
+  found_dc = dc_found;
+  return dc_found;
 }
 
 gdi_object stock_object(int which) {
@@ -261,7 +305,7 @@ HDC open_dc(HWND wnd, bool from_paint) {
   device_context dc{wnd, from_paint, GetStockObject(SYSTEM_FONT), GetStockObject(BLACK_PEN),
                     GetStockObject(WHITE_BRUSH)};
   auto handle = reinterpret_cast<HDC>(new_handle_value());
-  dcs[reinterpret_cast<uintptr_t>(handle)] = dc;
+  dcs.insert(reinterpret_cast<uintptr_t>(handle), dc);
   return handle;
 }
 
@@ -288,7 +332,7 @@ bool region_shape(HRGN region, RECT* box, SIZE* corner) {
 }
 
 bool close_dc(HWND wnd, HDC dc, bool from_paint) {
-  auto it = dcs.find(reinterpret_cast<uintptr_t>(dc));
+  auto it = dcs.lookup(reinterpret_cast<uintptr_t>(dc));
   if (it == dcs.end() || it->second.wnd != wnd || it->second.from_paint != from_paint) return false;
   if (found_dc == &it->second) found_dc = nullptr;
   dcs.erase(it);
