@@ -313,26 +313,67 @@ const latin_form LATIN[] = {
     {0x1EF9, "y", ""},    // ỹ
 };
 
-// Cyrillic letters of Russian, Belarusian and Ukrainian names (lowercase).
-// The common scheme: ж zh, х kh, ц ts, ч ch, ш sh, щ shch, ю yu, я ya, й y,
-// ы y, ь and ъ nothing, ё and э e, ў w. Ukrainian: г h, и y, і i, ї yi,
-// є ye, ґ g. The variants are the spellings FIDE's list also holds:
-// Karjakin (я ja), Vitiugov (ю iu), Grischuk (щ sch), Andrei (й i),
-// Yevseev (е ye where a syllable starts), Artemiev (ь i), Moiseenko (є e).
+// Cyrillic letters of Russian, Belarusian, Ukrainian, Serbian and
+// Macedonian names (lowercase). The common scheme: ж zh, х kh, ц ts, ч ch,
+// ш sh, щ shch, ю yu, я ya, й y, ы y, ь and ъ nothing, ё and э e, ў w.
+// Ukrainian: г h, и y, і i, ї yi, є ye, ґ g. The variants are the spellings
+// FIDE's list also holds: Karjakin (я ja), Vitiugov (ю iu), Grischuk
+// (щ sch), Andrei (й i), Yevseev (е ye where a syllable starts), Artemiev
+// (ь i), Moiseenko (є e). Serbian and Macedonian: their Latin alphabets
+// with the diacritics dropped, as FIDE writes those players (Perunovic,
+// Ivanisevic, Indjic, Pancevski): ж z, х h, ц c, ч c, ш s, ћ c, ђ dj,
+// џ dz, ј j, љ lj, њ nj, ѓ gj, ќ kj, ѕ dz. The letters only Serbian and
+// Macedonian have come last; a name holding one of them takes that scheme,
+// so their other columns merely repeat it. Letters those alphabets lack
+// keep their common form there.
 const cyrillic_form CYRILLIC[] = {
-    {U'а', "a", "a", ""},        {U'б', "b", "b", ""},          {U'в', "v", "v", ""},
-    {U'г', "g", "h", ""},        {U'д', "d", "d", ""},          {U'е', "e", "e", "^ye"},
-    {U'ж', "zh", "zh", ""},      {U'з', "z", "z", ""},          {U'и', "i", "y", ""},
-    {U'й', "y", "y", "i"},       {U'к', "k", "k", ""},          {U'л', "l", "l", ""},
-    {U'м', "m", "m", ""},        {U'н', "n", "n", ""},          {U'о', "o", "o", ""},
-    {U'п', "p", "p", ""},        {U'р', "r", "r", ""},          {U'с', "s", "s", ""},
-    {U'т', "t", "t", ""},        {U'у', "u", "u", ""},          {U'ф', "f", "f", ""},
-    {U'х', "kh", "kh", "h"},     {U'ц', "ts", "ts", ""},        {U'ч', "ch", "ch", ""},
-    {U'ш', "sh", "sh", ""},      {U'щ', "shch", "shch", "sch"}, {U'ъ', "", "", ""},
-    {U'ы', "y", "y", ""},        {U'ь', "", "", "i"},           {U'э', "e", "e", ""},
-    {U'ю', "yu", "yu", "iu ju"}, {U'я', "ya", "ya", "ia ja"},   {U'ё', "e", "e", "yo io"},
-    {U'є', "ye", "ye", "ie e"},  {U'і', "i", "i", ""},          {U'ї', "yi", "yi", "i"},
-    {U'ў', "w", "w", "u"},       {U'ґ', "g", "g", ""},
+    {U'а', "a", "a", "a", ""},
+    {U'б', "b", "b", "b", ""},
+    {U'в', "v", "v", "v", ""},
+    {U'г', "g", "h", "g", ""},
+    {U'д', "d", "d", "d", ""},
+    {U'е', "e", "e", "e", "^ye"},
+    {U'ж', "zh", "zh", "z", ""},
+    {U'з', "z", "z", "z", ""},
+    {U'и', "i", "y", "i", ""},
+    {U'й', "y", "y", "y", "i"},
+    {U'к', "k", "k", "k", ""},
+    {U'л', "l", "l", "l", ""},
+    {U'м', "m", "m", "m", ""},
+    {U'н', "n", "n", "n", ""},
+    {U'о', "o", "o", "o", ""},
+    {U'п', "p", "p", "p", ""},
+    {U'р', "r", "r", "r", ""},
+    {U'с', "s", "s", "s", ""},
+    {U'т', "t", "t", "t", ""},
+    {U'у', "u", "u", "u", ""},
+    {U'ф', "f", "f", "f", ""},
+    {U'х', "kh", "kh", "h", "h"},
+    {U'ц', "ts", "ts", "c", ""},
+    {U'ч', "ch", "ch", "c", ""},
+    {U'ш', "sh", "sh", "s", ""},
+    {U'щ', "shch", "shch", "shch", "sch"},
+    {U'ъ', "", "", "", ""},
+    {U'ы', "y", "y", "y", ""},
+    {U'ь', "", "", "", "i"},
+    {U'э', "e", "e", "e", ""},
+    {U'ю', "yu", "yu", "yu", "iu ju"},
+    {U'я', "ya", "ya", "ya", "ia ja"},
+    {U'ё', "e", "e", "e", "yo io"},
+    {U'є', "ye", "ye", "ye", "ie e"},
+    {U'і', "i", "i", "i", ""},
+    {U'ї', "yi", "yi", "yi", "i"},
+    {U'ў', "w", "w", "w", "u"},
+    {U'ґ', "g", "g", "g", ""},
+    {U'ђ', "dj", "dj", "dj", ""},
+    {U'ј', "j", "j", "j", ""},
+    {U'љ', "lj", "lj", "lj", ""},
+    {U'њ', "nj", "nj", "nj", ""},
+    {U'ћ', "c", "c", "c", ""},
+    {U'џ', "dz", "dz", "dz", ""},
+    {U'ѓ', "gj", "gj", "gj", ""},
+    {U'ѕ', "dz", "dz", "dz", ""},
+    {U'ќ', "kj", "kj", "kj", ""},
 };
 
 // Letters romanised together. ий, ый at a word's end: Dmitry, Yuriy,
@@ -376,7 +417,7 @@ const latin_form* find_latin_form(char32_t c) {
 
 char32_t lower_cyrillic(char32_t c) {
   if (c >= 0x0410 && c <= 0x042F) return c + 0x20;  // А-Я
-  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // Ѐ-Џ: Ё, Є, І, Ї, Ў
+  if (c >= 0x0400 && c <= 0x040F) return c + 0x50;  // Ѐ-Џ: Ё, Є, І, Ї, Ў, Ђ, Ј, ...
   if (c == 0x0490) return 0x0491;                   // Ґ
   if (c >= 0x0430 && c <= 0x045F) return c;         // а-я, ѐ-џ
   if (c == 0x0491) return c;

@@ -18,22 +18,38 @@ struct latin_form {
   const char* second;
 };
 
+// The romanisation schemes of Cyrillic names: the Russian and Belarusian
+// one, the Ukrainian one, and the Serbian and Macedonian one.
+enum class cyrillic_scheme { common, ukrainian, serbian };
+
 // A Cyrillic letter (lowercase) and its Latin forms: `common` the
-// Russian and Belarusian scheme, `ukrainian` the Ukrainian one, `variants`
-// further spellings FIDE's list uses for it (blank-separated, may be empty).
+// Russian and Belarusian scheme, `ukrainian` the Ukrainian one, `serbian`
+// the Serbian and Macedonian one (their Latin alphabets folded to ASCII),
+// `variants` further spellings FIDE's list uses for it in Russian,
+// Belarusian and Ukrainian names (blank-separated, may be empty).
 // A variant marked with a leading '^' applies only where the letter starts a
 // syllable: at the start of a word, after a vowel, ь or ъ.
 struct cyrillic_form {
   char32_t letter;
   const char* common;
   const char* ukrainian;
+  const char* serbian;
   const char* variants;
+
+  // The letter's form in `scheme`.
+  const char* form(cyrillic_scheme scheme) const {
+    return scheme == cyrillic_scheme::ukrainian ? ukrainian
+           : scheme == cyrillic_scheme::serbian ? serbian
+                                                : common;
+  }
 };
 
 // Letters that FIDE's list romanises together (кс as x, ий at a word's end
 // as y, дж as j): `letters` lowercase UTF-32, `word_end` true when the
-// sequence counts only at the end of a word, `common` its form in both
-// schemes unless `ukrainian` is given, `variants` blank-separated.
+// sequence counts only at the end of a word, `common` its form in the
+// common and the Ukrainian scheme unless `ukrainian` is given, `variants`
+// blank-separated. The Serbian and Macedonian scheme takes no sequences:
+// those names are romanised letter by letter.
 struct cyrillic_sequence {
   const char32_t* letters;
   bool word_end;
@@ -52,8 +68,9 @@ std::span<const cyrillic_sequence> cyrillic_sequences();
 // letter of Windows-1251, a letter of another script).
 const latin_form* find_latin_form(char32_t c);
 
-// The lowercase Cyrillic letter of `c` (А-Я, Ё, Є, І, Ї, Ґ, Ў and their
-// small forms, which are returned unchanged), or 0 when `c` is not one.
+// The lowercase Cyrillic letter of `c` (А-Я, Ѐ-Џ, which hold Ё, Є, І, Ї,
+// Ў and the Serbian and Macedonian Ђ Ѓ Ѕ Ј Љ Њ Ћ Ќ Џ, and Ґ; their small
+// forms are returned unchanged), or 0 when `c` is not one.
 char32_t lower_cyrillic(char32_t c);
 
 // The row of lowercase Cyrillic letter `c`, or null.

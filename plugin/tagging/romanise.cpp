@@ -5,7 +5,6 @@
 #include <map>
 #include <set>
 
-#include "playerlist/letterforms.h"
 #include "playerlist/nameindex.h"
 #include "playerlist/namesearch.h"
 #include "shell/usermsg.h"
@@ -52,14 +51,21 @@ struct unit {
   std::vector<std::string> forms;
 };
 
-std::vector<unit> word_units(std::u32string_view word, bool ukrainian) {
+// The Serbian and Macedonian scheme takes neither the sequences nor the
+// variants: those are the spellings of Russian, Belarusian and Ukrainian
+// names, and a Serbian or Macedonian name is written letter by letter.
+std::vector<unit> word_units(std::u32string_view word, cyrillic_scheme scheme) {
+  const bool ukrainian = scheme == cyrillic_scheme::ukrainian;
+  const bool serbian = scheme == cyrillic_scheme::serbian;
+  const std::span<const cyrillic_sequence> sequences =
+      serbian ? std::span<const cyrillic_sequence>() : cyrillic_sequences();
   std::vector<unit> units;
   for (size_t i = 0; i < word.size();) {
     const char32_t c = word[i];
     const bool syllable_start =
         i == 0 || is_vowel(word[i - 1]) || word[i - 1] == U'ь' || word[i - 1] == U'ъ';
     bool matched = false;
-    for (const cyrillic_sequence& s : cyrillic_sequences()) {
+    for (const cyrillic_sequence& s : sequences) {
       std::u32string_view letters(s.letters);
       if (word.substr(i, letters.size()) != letters) continue;
       if (s.word_end && i + letters.size() != word.size()) continue;
@@ -74,8 +80,8 @@ std::vector<unit> word_units(std::u32string_view word, bool ukrainian) {
     if (matched) continue;
     if (const cyrillic_form* row = find_cyrillic_form(c)) {
       unit u{std::u32string(1, c) + (syllable_start ? U"^" : U""), {}};
-      u.forms.emplace_back(ukrainian ? row->ukrainian : row->common);
-      add_variants(row->variants, syllable_start, u.forms);
+      u.forms.emplace_back(row->form(scheme));
+      if (!serbian) add_variants(row->variants, syllable_start, u.forms);
       units.push_back(std::move(u));
     } else {
       units.push_back({U"", {c < 0x80 ? std::string(1, static_cast<char>(c)) : std::string()}});
@@ -141,9 +147,13 @@ void take_merged(const std::map<int32_t, uint8_t>& best, int32_t limit) {
 }  // namespace
 
 bool has_cyrillic_letter(std::string_view name) {
-  for (unsigned char b : name)
-    if (b >= 0xC0 || b == 0xA8 || b == 0xB8 || b == 0xAA || b == 0xBA || b == 0xB2 || b == 0xB3 ||
-        b == 0xAF || b == 0xBF || b == 0xA5 || b == 0xB4 || b == 0xA1 || b == 0xA2)
+  // Windows-1251's Cyrillic letters: А-я from 0xC0; below it Ё Є І Ї Ґ Ў,
+  // the Serbian and Macedonian Ђ Ѓ Ѕ Ј Љ Њ Ћ Ќ Џ and their small forms.
+  constexpr std::string_view BELOW_C0 =
+      "\x80\x81\x83\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F"
+      "\xA1\xA2\xA3\xA5\xA8\xAA\xAF\xB2\xB3\xB4\xB8\xBA\xBC\xBD\xBE\xBF";
+  for (char c : name)
+    if (static_cast<unsigned char>(c) >= 0xC0 || BELOW_C0.find(c) != std::string_view::npos)
       return true;
   return false;
 }
@@ -158,8 +168,15 @@ bool is_ukrainian(std::u32string_view name) {
   return i;
 }
 
-std::vector<std::string> word_forms(std::u32string_view word, bool ukrainian) {
-  std::vector<unit> units = word_units(word, ukrainian);
+cyrillic_scheme name_scheme(std::u32string_view name) {
+  for (char32_t c : lowered(name))
+    if (std::u32string_view(U"ђћјљњџѓќѕ").find(c) != std::u32string_view::npos)
+      return cyrillic_scheme::serbian;
+  return is_ukrainian(name) ? cyrillic_scheme::ukrainian : cyrillic_scheme::common;
+}
+
+std::vector<std::string> word_forms(std::u32string_view word, cyrillic_scheme scheme) {
+  std::vector<unit> units = word_units(word, scheme);
   // The distinct letters with more than one form, in order of appearance.
   std::vector<std::u32string> keys;
   std::vector<size_t> sizes;
@@ -184,7 +201,7 @@ std::vector<std::string> romanised_names(std::string_view name) {
   if (!has_cyrillic_letter(name)) return {};
   const wstr wide = ansi_to_wide(name);
   const std::u32string text(wide.begin(), wide.end());
-  const bool ukrainian = is_ukrainian(text);
+  const cyrillic_scheme scheme = name_scheme(text);
   build_name_index(false);
 
   // The name as pieces: the text between words, and each word's forms.
@@ -200,7 +217,7 @@ std::vector<std::string> romanised_names(std::string_view name) {
       i = j;
       continue;
     }
-    std::vector<std::string> forms = word_forms(lowered(text.substr(i, j - i)), ukrainian);
+    std::vector<std::string> forms = word_forms(lowered(text.substr(i, j - i)), scheme);
     std::vector<std::string> listed;
     for (const std::string& f : forms)
       if (!name_index_word_players(f).empty()) listed.push_back(f);

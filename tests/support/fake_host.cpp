@@ -412,18 +412,15 @@ wstr utf16(const std::string& utf8_text) {
 
 std::string cp1251(const std::string& utf8_text) {
   wstr wide = utf16(utf8_text);
-  std::string out;
-  for (WCHAR c : wide) {
-    if (c < 0x80)
-      out += static_cast<char>(c);
-    else if (c >= 0x410 && c <= 0x44F)
-      out += static_cast<char>(c - 0x410 + 0xC0);
-    else if (c == 0x401)
-      out += '\xA8';
-    else if (c == 0x451)
-      out += '\xB8';
-    else
-      throw std::invalid_argument("not in the test's cp1251 subset");
-  }
+  for (WCHAR c : wide)
+    if (c >= 0x80 && (c < 0x400 || c > 0x491))
+      throw std::invalid_argument("neither Cyrillic nor ASCII");
+  if (wide.empty()) return {};
+  const int units = static_cast<int>(wide.size());
+  BOOL used_default = FALSE;
+  int bytes = WideCharToMultiByte(1251, 0, wide.data(), units, nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(bytes), '\0');
+  WideCharToMultiByte(1251, 0, wide.data(), units, out.data(), bytes, nullptr, &used_default);
+  if (used_default) throw std::invalid_argument("a Cyrillic letter Windows-1251 lacks");
   return out;
 }

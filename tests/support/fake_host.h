@@ -193,5 +193,6 @@ std::vector<std::string> menu_texts(HMENU menu);
 std::string utf8(const wstr& text);
 wstr utf16(const std::string& utf8_text);
 
-// Windows-1251 bytes of a UTF-8 text (Cyrillic and ASCII only).
+// Windows-1251 bytes of a UTF-8 text (Cyrillic and ASCII only; throws
+// std::invalid_argument for any other character or a letter 1251 lacks).
 std::string cp1251(const std::string& utf8_text);

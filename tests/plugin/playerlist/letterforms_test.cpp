@@ -1,6 +1,6 @@
 // The letter tables held against ICU's transforms, an independent reference:
-// Latin-ASCII for the Latin letters, Russian-, Ukrainian- and
-// Belarusian-Latin/BGN for the Cyrillic ones. Every difference is listed
+// Latin-ASCII for the Latin letters, Russian-, Ukrainian-, Belarusian-,
+// Serbian- and Macedonian-Latin/BGN for the Cyrillic ones. Every difference is listed
 // below with its reason; a difference not listed, or a listed one that is
 // gone, fails. Without ICU the test fails: the tables are then unchecked.
 #include "playerlist/letterforms.h"
@@ -13,6 +13,7 @@
 #include <tuple>
 
 #ifdef PI_HAVE_ICU
+#include <unicode/normalizer2.h>
 #include <unicode/translit.h>
 #include <unicode/unistr.h>
 #endif
@@ -52,6 +53,20 @@ const struct {
     {{"Belarusian-Latin/BGN", "е", "e", "ye"}, "FIDE writes e after a consonant; ye is a variant"},
     {{"Belarusian-Latin/BGN", "ё", "e", "yo"}, "as the Russian ё; yo is a variant"},
     {{"Belarusian-Latin/BGN", "ь", "", "ʹ"}, "as the Russian soft sign"},
+    {{"Serbian-Latin/BGN", "ж", "z", "ž"},
+     "FIDE writes Serbian players in their Latin alphabet without the diacritics"},
+    {{"Serbian-Latin/BGN", "ч", "c", "č"}, "as ж"},
+    {{"Serbian-Latin/BGN", "ш", "s", "š"}, "as ж"},
+    {{"Serbian-Latin/BGN", "ћ", "c", "ć"}, "as ж"},
+    {{"Serbian-Latin/BGN", "ђ", "dj", "đ"}, "as the Latin đ: dj (Indjic)"},
+    {{"Serbian-Latin/BGN", "џ", "dz", "dž"}, "as ж"},
+    {{"Macedonian-Latin/BGN", "ж", "z", "ž"}, "as the Serbian ж"},
+    {{"Macedonian-Latin/BGN", "ч", "c", "č"}, "as the Serbian ж (Pancevski)"},
+    {{"Macedonian-Latin/BGN", "ш", "s", "š"}, "as the Serbian ж"},
+    {{"Macedonian-Latin/BGN", "џ", "dz", "dž"}, "as the Serbian ж"},
+    {{"Macedonian-Latin/BGN", "ѓ", "gj", "ǵ"},
+     "FIDE writes Macedonian ѓ and ќ as the Macedonian Latin alphabet does: gj, kj"},
+    {{"Macedonian-Latin/BGN", "ќ", "kj", "ḱ"}, "as ѓ"},
 };
 
 #ifdef PI_HAVE_ICU
@@ -62,7 +77,8 @@ std::string utf8(char32_t c) {
   return s;
 }
 
-// `id` over `text`, in UTF-8.
+// `id` over `text`, in UTF-8, composed (NFC): some transforms write a
+// letter and a combining accent (c and U+0301 for ć).
 std::string transform(const char* id, const icu::UnicodeString& text) {
   UErrorCode status = U_ZERO_ERROR;
   std::unique_ptr<icu::Transliterator> t(
@@ -71,6 +87,8 @@ std::string transform(const char* id, const icu::UnicodeString& text) {
   if (!t) return {};
   icu::UnicodeString s = text;
   t->transliterate(s);
+  s = icu::Normalizer2::getNFCInstance(status)->normalize(s, status);
+  EXPECT_TRUE(U_SUCCESS(status)) << id << ": " << u_errorName(status);
   std::string out;
   s.toUTF8String(out);
   return out;
@@ -96,11 +114,21 @@ TEST(LetterForms, TheTablesAgreeWithIcuButForTheListedDifferences) {
     if (icu != row.form) found.insert({"Latin-ASCII", utf8(row.letter), row.form, icu});
   }
   // The common scheme is held against the Russian and the Belarusian
-  // transforms over their alphabets, the Ukrainian one against the Ukrainian.
+  // transforms over their alphabets, the Ukrainian one against the
+  // Ukrainian, the Serbian one against the Serbian and the Macedonian.
+  const struct {
+    const char* id;
+    cyrillic_scheme scheme;
+  } transforms[] = {
+      {"Russian-Latin/BGN", cyrillic_scheme::common},
+      {"Belarusian-Latin/BGN", cyrillic_scheme::common},
+      {"Ukrainian-Latin/BGN", cyrillic_scheme::ukrainian},
+      {"Serbian-Latin/BGN", cyrillic_scheme::serbian},
+      {"Macedonian-Latin/BGN", cyrillic_scheme::serbian},
+  };
   for (const cyrillic_form& row : cyrillic_forms()) {
-    for (const char* id : {"Russian-Latin/BGN", "Belarusian-Latin/BGN", "Ukrainian-Latin/BGN"}) {
-      const bool ukrainian = std::string(id).starts_with("Ukrainian");
-      const std::string ours = ukrainian ? row.ukrainian : row.common;
+    for (const auto& [id, scheme] : transforms) {
+      const std::string ours = row.form(scheme);
       std::string icu = inside_word(id, row.letter);
       if (icu == utf8(row.letter)) continue;  // not a letter of that alphabet
       if (icu != ours) found.insert({id, utf8(row.letter), ours, icu});
@@ -135,6 +163,12 @@ TEST(LetterForms, LookupsFindTheirRows) {
   EXPECT_EQ(lower_cyrillic(U'Ё'), U'ё');
   EXPECT_EQ(lower_cyrillic(U'Ґ'), U'ґ');
   EXPECT_EQ(lower_cyrillic(U'Ў'), U'ў');
+  for (char32_t c = U'Ђ'; c <= U'Џ'; ++c) {
+    if (c == U'Ѝ') continue;  // Ѝ: a Bulgarian and Macedonian accented и, not in the table
+    ASSERT_NE(find_cyrillic_form(lower_cyrillic(c)), nullptr) << int(c);
+    EXPECT_EQ(lower_cyrillic(c), c + 0x50);
+  }
+  EXPECT_STREQ(find_cyrillic_form(U'ћ')->serbian, "c");
   EXPECT_EQ(lower_cyrillic(U'z'), 0u);
   EXPECT_STREQ(find_cyrillic_form(U'щ')->common, "shch");
 }

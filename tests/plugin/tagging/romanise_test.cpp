@@ -34,42 +34,60 @@ bool has(const std::vector<std::string>& forms, const std::string& form) {
 }
 
 TEST(Romanise, WordsTakeTheSchemesFormFirstAndFidesSpellingsAmongTheRest) {
+  using enum cyrillic_scheme;
   const struct {
     const char* word;
-    bool ukrainian;
+    cyrillic_scheme scheme;
     const char* first;
     std::vector<std::string> among;
   } cases[] = {
-      {"дубов", false, "dubov", {}},
-      {"даниил", false, "daniil", {}},
-      {"карякин", false, "karyakin", {"karjakin", "kariakin"}},
-      {"грищук", false, "grishchuk", {"grischuk"}},
-      {"александр", false, "aleksandr", {"alexander", "alexandr", "aleksander"}},
-      {"дмитрий", false, "dmitriy", {"dmitry", "dmitrii", "dmitrij"}},
-      {"евгений", false, "evgeniy", {"yevgeniy", "evgeny"}},
-      {"андрей", false, "andrey", {"andrei"}},
-      {"артемьев", false, "artemev", {"artemiev", "artemyev"}},
-      {"пономарёв", false, "ponomarev", {"ponomaryov", "ponomariov"}},
-      {"витюгов", false, "vityugov", {"vitiugov"}},
-      {"мария", false, "mariya", {"maria"}},
-      {"хисматуллин", false, "khismatullin", {}},
-      {"ассаубаева", false, "assaubaeva", {"assaubayeva"}},
-      {"жансая", false, "zhansaya", {}},
-      {"джумабаев", false, "dzhumabaev", {"jumabaev", "dzhumabayev"}},
-      {"жигалка", false, "zhigalka", {}},
-      {"ўладзімір", false, "wladzimir", {"uladzimir"}},
-      {"юрій", true, "yuriy", {}},
-      {"григорій", true, "hryhoriy", {}},
-      {"євгенія", true, "yevheniya", {"ievheniya"}},
-      {"гнатюк", false, "gnatyuk", {"gnatiuk"}},
-      {"ъ", false, "", {}},
+      {"дубов", common, "dubov", {}},
+      {"даниил", common, "daniil", {}},
+      {"карякин", common, "karyakin", {"karjakin", "kariakin"}},
+      {"грищук", common, "grishchuk", {"grischuk"}},
+      {"александр", common, "aleksandr", {"alexander", "alexandr", "aleksander"}},
+      {"дмитрий", common, "dmitriy", {"dmitry", "dmitrii", "dmitrij"}},
+      {"евгений", common, "evgeniy", {"yevgeniy", "evgeny"}},
+      {"андрей", common, "andrey", {"andrei"}},
+      {"артемьев", common, "artemev", {"artemiev", "artemyev"}},
+      {"пономарёв", common, "ponomarev", {"ponomaryov", "ponomariov"}},
+      {"витюгов", common, "vityugov", {"vitiugov"}},
+      {"мария", common, "mariya", {"maria"}},
+      {"хисматуллин", common, "khismatullin", {}},
+      {"ассаубаева", common, "assaubaeva", {"assaubayeva"}},
+      {"жансая", common, "zhansaya", {}},
+      {"джумабаев", common, "dzhumabaev", {"jumabaev", "dzhumabayev"}},
+      {"жигалка", common, "zhigalka", {}},
+      {"ўладзімір", common, "wladzimir", {"uladzimir"}},
+      {"юрій", ukrainian, "yuriy", {}},
+      {"григорій", ukrainian, "hryhoriy", {}},
+      {"євгенія", ukrainian, "yevheniya", {"ievheniya"}},
+      {"гнатюк", common, "gnatyuk", {"gnatiuk"}},
+      {"ъ", common, "", {}},
+      // Serbian and Macedonian: their Latin letters without the diacritics,
+      // one form, letter by letter (no x for кс, no ye for е).
+      {"перуновић", serbian, "perunovic", {}},
+      {"иванишевић", serbian, "ivanisevic", {}},
+      {"инђић", serbian, "indjic", {}},
+      {"хаџић", serbian, "hadzic", {}},
+      {"љубојевић", serbian, "ljubojevic", {}},
+      {"његош", serbian, "njegos", {}},
+      {"жарко", serbian, "zarko", {}},
+      {"александар", serbian, "aleksandar", {}},
+      {"ѓорѓиев", serbian, "gjorgjiev", {}},
+      {"ќосевски", serbian, "kjosevski", {}},
+      {"ѕвездан", serbian, "dzvezdan", {}},
+      {"панчевски", serbian, "pancevski", {}},
   };
   for (const auto& c : cases) {
-    std::vector<std::string> forms = word_forms(u32(c.word), c.ukrainian);
+    std::vector<std::string> forms = word_forms(u32(c.word), c.scheme);
     ASSERT_FALSE(forms.empty()) << c.word;
     EXPECT_EQ(forms.front(), c.first) << c.word;
     for (const std::string& f : c.among) EXPECT_TRUE(has(forms, f)) << c.word << " lacks " << f;
     EXPECT_EQ(std::set<std::string>(forms.begin(), forms.end()).size(), forms.size()) << c.word;
+    if (c.scheme == serbian) {
+      EXPECT_EQ(forms.size(), 1u) << c.word;
+    }
   }
 }
 
@@ -79,6 +97,29 @@ TEST(Romanise, UkrainianIsToldByItsLetters) {
   EXPECT_TRUE(is_ukrainian(u32("Ємельянов, Сергій")));
   EXPECT_FALSE(is_ukrainian(u32("Іваноў, Кірыл")));  // Belarusian: ы, ў
   EXPECT_FALSE(is_ukrainian(u32("Иванов, Иван")));
+}
+
+TEST(Romanise, TheSchemeIsToldByTheNamesLetters) {
+  const struct {
+    const char* name;
+    cyrillic_scheme scheme;
+  } cases[] = {
+      {"Перуновић, Милош", cyrillic_scheme::serbian},
+      {"ЂУКИЋ, Никола", cyrillic_scheme::serbian},  // capitals
+      {"Јовановић", cyrillic_scheme::serbian},
+      {"Ѓорѓиев, Ќире", cyrillic_scheme::serbian},
+      {"Ѕвездан", cyrillic_scheme::serbian},
+      // A Macedonian or Serbian name without a letter of its own reads as Russian.
+      {"Панчевски, Филип", cyrillic_scheme::common},
+      {"Кривоносов, Юрій", cyrillic_scheme::ukrainian},
+      {"Іваноў, Кірыл", cyrillic_scheme::common},
+      {"Иванов, Иван", cyrillic_scheme::common},
+  };
+  for (const auto& c : cases) EXPECT_EQ(name_scheme(u32(c.name)), c.scheme) << c.name;
+  // Each of those letters alone makes a Windows-1251 name Cyrillic.
+  for (const char* letter :
+       {"Ђ", "ђ", "Ѓ", "ѓ", "Ѕ", "ѕ", "Ј", "ј", "Љ", "љ", "Њ", "њ", "Ћ", "ћ", "Ќ", "ќ", "Џ", "џ"})
+    EXPECT_TRUE(has_cyrillic_letter(cp1251(letter))) << letter;
 }
 
 class RomanisedSearch : public ::testing::Test {
@@ -106,7 +147,10 @@ TEST_F(RomanisedSearch, NamesTakeTheFormsTheListHoldsAndAsciiNamesNone) {
 TEST_F(RomanisedSearch, SettlesOnlyWhenEveryRomanisationPointsAtOnePlayer) {
   use_players({make_player("Ivanov, Aleksandr", 10), make_player("Ivanov, Alexander", 11),
                make_player("Dubov, Daniil", 12), make_player("Karjakin, Sergey", 13),
-               make_player("Karjakin, Ivan", 14), make_player("Grischuk, Alexander", 15)});
+               make_player("Karjakin, Ivan", 14), make_player("Grischuk, Alexander", 15),
+               make_player("Perunovic, Milos", 16), make_player("Indjic, Aleksandar", 17),
+               make_player("Ljubojevic, Ljubomir", 18), make_player("Kjosevski, Gjorgji", 19),
+               make_player("Perunovic, Marko", 20)});
   const struct {
     const char* name;
     bool settled;
@@ -116,6 +160,9 @@ TEST_F(RomanisedSearch, SettlesOnlyWhenEveryRomanisationPointsAtOnePlayer) {
       {"Карякин", false, 13},            // one word, two players
       {"Иванов, Александр", false, 10},  // two players romanise alike: the window
       {"Грищук, Александр", true, 15},  {"Гришук, Саша", false, 0},  // nobody
+      {"Перуновић, Милош", true, 16},   {"ПЕРУНОВИЋ, Милош", true, 16},
+      {"Инђић, Александар", true, 17},  {"Љубојевић, Љубомир", true, 18},
+      {"Ќосевски, Ѓорѓи", true, 19},    {"Перуновић", false, 16},  // two players
   };
   for (const auto& c : cases) {
     const bool settled = search_exact_romanised(romanised_names(cp1251(c.name)));
