@@ -152,9 +152,10 @@ bool has_cyrillic_letter(std::string_view name) {
   constexpr std::string_view BELOW_C0 =
       "\x80\x81\x83\x8A\x8C\x8D\x8E\x8F\x90\x9A\x9C\x9D\x9E\x9F"
       "\xA1\xA2\xA3\xA5\xA8\xAA\xAF\xB2\xB3\xB4\xB8\xBA\xBC\xBD\xBE\xBF";
-  for (char c : name)
-    if (static_cast<unsigned char>(c) >= 0xC0 || BELOW_C0.find(c) != std::string_view::npos)
-      return true;
+  for (char c : name) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0xC0 || (b >= 0x80 && BELOW_C0.find(c) != std::string_view::npos)) return true;
+  }
   return false;
 }
 
