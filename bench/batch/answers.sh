@@ -76,4 +76,15 @@ for step in "${steps[@]}"; do
 done
 awk -v a="${med[skip+review]}" -v b="${med[skip]}" -v c="${med[answers]}" -v d="${med[first]}" \
   'BEGIN { printf "skip+review / skip = %.3f (at most 1.1)\nanswers / first = %.3f (at most 1.2)\n", a / b, c / d }'
+# The machine's speed may drift between rounds (a shared host): the ratio of
+# the runs of one round, taken one after the other, and their median.
+round_ratios() {  # STEP REFERENCE
+  paste -d' ' <(echo "${cpu[$1]}" | tr ' ' '\n' | grep .) <(echo "${cpu[$2]}" | tr ' ' '\n' | grep .) |
+    awk '{ printf "%.3f ", $1 / $2 }'
+}
+for pair in "skip+review skip" "answers first"; do
+  read -r step reference <<<"$pair"
+  ratios=$(round_ratios "$step" "$reference")
+  printf '%s / %s by round: %s(median %.3f)\n' "$step" "$reference" "$ratios" "$(echo "$ratios" | median)"
+done
 grep -E 'windows:|answers:' "$work/answers.out" | sed 's/^ */answers run: /'
